@@ -1,0 +1,86 @@
+// The main window: menus, the goods grid, the info panel, the transfer
+// queue and the current file name. Its handlers live in three files:
+// Fmain.cpp (start-up, shut-down, settings, the grid's pop-up menu),
+// Fmain_goods.cpp (download, upload, CSV files) and Fmain_editors.cpp
+// (the settings editors' pre-reads and the key macros window).
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include "qvutils.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSortFilterProxyModel;
+class QStatusBar;
+class QTableView;
+class GoodsTableModel;
+
+class TFmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFmMain(QWidget *parent = nullptr);  // start-up steps
+    ~TFmMain() override;                          // shut-down steps
+
+    // Components; each carries its name as objectName.
+    QMenuBar *uiMainMenu = nullptr;
+    QLabel *uiInfoPanel = nullptr;
+    QTableView *uiGrid = nullptr;
+    QSortFilterProxyModel *uiView = nullptr;  // the grid's display order (sort and filter)
+    QStatusBar *uiStatusBar = nullptr;
+    QMenu *uiTableMenu = nullptr;
+    GoodsTableModel *dsMemTable = nullptr;   // owns the rows
+
+    QAction *cmOpenFile = nullptr, *cmSaveFile = nullptr, *cmSaveFileAs = nullptr, *cmExit = nullptr;
+    QAction *cmDownload = nullptr, *cmUpload = nullptr;
+    QAction *cmUsers = nullptr, *cmDepts = nullptr, *cmTaxes = nullptr, *cmTexts = nullptr,
+            *cmLimits = nullptr, *cmNetwork = nullptr, *cmMacros = nullptr;
+    QAction *cmParams = nullptr;
+    QAction *pmAppend = nullptr, *pmDelete = nullptr, *pmDeleteAll = nullptr, *pmValidate = nullptr;
+
+    // Positions of the INTCODE, NAME, BARCODE, DEPT and PRICE columns in
+    // uiView, looked up by field name at creation (-1 when absent).
+    int colIntcode = -1, colName = -1, colBarcode = -1, colDept = -1, colPrice = -1;
+
+    // The transfer queue: mode 1, 128000 bytes (2000 packed goods records).
+    QV_BUF queue() const { return m_queue; }
+    static constexpr uint32_t QueueSize = 128000;
+
+    // The CSV file last opened or saved; the caption shows it.
+    QString currentFileName() const { return m_fileName; }
+    void setCurrentFileName(const QString &fileName);
+
+    // The result line of the last download or upload.
+    void setInfoText(const QString &text);
+    QString infoText() const;
+
+public slots:
+    // Fmain.cpp
+    void cmExitClick();
+    void cmParamsClick();
+    void pmAppendClick();
+    void pmDeleteClick();
+    void pmDeleteAllClick();
+    void pmValidateClick();
+    // Fmain_goods.cpp
+    void cmOpenFileClick();
+    void cmSaveFileClick();
+    void cmSaveFileAsClick();
+    void cmDownloadClick();
+    void cmUploadClick();
+    // Fmain_editors.cpp
+    void cmUsersClick();
+    void cmDeptsClick();
+    void cmTaxesClick();
+    void cmTextsClick();
+    void cmLimitsClick();
+    void cmNetworkClick();
+    void N6Click();  // the key macros window
+
+private:
+    QV_BUF m_queue = nullptr;
+    QString m_fileName;
+};

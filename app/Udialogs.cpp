@@ -1,0 +1,63 @@
+#include "Udialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+class QtDialogs final : public DialogSeam {
+public:
+    void message(QWidget *parent, const QString &text) override {
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
+        box.setObjectName(QStringLiteral("uiMessageBox"));
+        box.exec();
+    }
+
+    Answer confirm(QWidget *parent, const QString &caption, const QString &text) override {
+        QMessageBox box(QMessageBox::Question, caption, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+        box.setObjectName(QStringLiteral("uiConfirmBox"));
+        switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
+        }
+    }
+
+    void error(QWidget *parent, const QString &text) override {
+        QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
+        box.setObjectName(QStringLiteral("uiErrorBox"));
+        box.exec();
+    }
+
+    QString openFileName(QWidget *parent, const QString &title, const QString &filter,
+                         const QString &defaultSuffix) override {
+        QFileDialog dlg(parent, title, QString(), filter);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setDefaultSuffix(defaultSuffix);
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()
+                   ? dlg.selectedFiles().first() : QString();
+    }
+
+    QString saveFileName(QWidget *parent, const QString &title, const QString &filter,
+                         const QString &defaultSuffix, const QString &initialName) override {
+        QFileDialog dlg(parent, title, QString(), filter);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(defaultSuffix);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+        if (!initialName.isEmpty())
+            dlg.selectFile(initialName);
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()
+                   ? dlg.selectedFiles().first() : QString();
+    }
+};
+
+QtDialogs g_qtDialogs;
+DialogSeam *g_seam = nullptr;
+
+}  // namespace
+
+DialogSeam &dialogs() { return g_seam ? *g_seam : g_qtDialogs; }
+
+void setDialogs(DialogSeam *seam) { g_seam = seam; }
