@@ -1,8 +1,9 @@
 // The main window: menus, the goods grid, the info panel, the transfer
 // queue and the current file name. Its handlers live in three files:
 // Fmain.cpp (start-up, shut-down, settings, the grid's pop-up menu),
-// Fmain_goods.cpp (download, upload, CSV files) and Fmain_editors.cpp
-// (the settings editors' pre-reads and the key macros window).
+// Fmain_goods.cpp (download, upload, CSV files), Fmain_depts.cpp
+// (departments, taxes, limits) and Fmain_editors.cpp (cashiers, texts,
+// network settings, key macros): each editor's pre-read lives there.
 #pragma once
 
 #include <QMainWindow>
@@ -71,12 +72,13 @@ public slots:
     void cmSaveFileAsClick();
     void cmDownloadClick();
     void cmUploadClick();
-    // Fmain_editors.cpp
-    void cmUsersClick();
+    // Fmain_depts.cpp
     void cmDeptsClick();
     void cmTaxesClick();
-    void cmTextsClick();
     void cmLimitsClick();
+    // Fmain_editors.cpp
+    void cmUsersClick();
+    void cmTextsClick();
     void cmNetworkClick();
     void N6Click();  // the key macros window
 
