@@ -22,6 +22,11 @@ class GoodsTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Field { INTCODE, NAME, BARCODE, DEPT, PRICE, VALID, FieldCount };
+    // Qt::DisplayRole gives the shown text (PRICE as ",0.00"), Qt::EditRole the
+    // text an editor starts with; RawRole gives the stored value: an invalid
+    // QVariant for an empty field, else int (INTCODE, DEPT, VALID), QString
+    // (NAME, BARCODE) or qint64 ten-thousandths (PRICE).
+    enum Role { RawRole = Qt::UserRole, FieldNameRole };  // FieldNameRole: header, "INTCODE" ...
     enum MaskBit { MaskIntcode = 1, MaskName = 2, MaskBarcode = 4, MaskDept = 8, MaskPrice = 16 };
     static constexpr int NameSize = 31;
     static constexpr int BarcodeSize = 13;
@@ -30,6 +35,10 @@ public:
     explicit GoodsTableModel(QObject *parent = nullptr);
 
     static QString fieldName(int field);  // "INTCODE", ... "VALID"
+    // Column of `view` bound to the field of that name (letter case ignored), -1 if none.
+    static int columnOf(const QAbstractItemModel *view, const QString &fieldName);
+    // Drops leading and trailing characters with codes below 33.
+    static QString trimmed(const QString &text);
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -54,4 +63,7 @@ public:
     bool checkRows();
     static int rowMask(const GoodsRow &row);
     static bool barcodeValid(const QString &trimmed);
+
+private:
+    std::vector<GoodsRow> m_rows;
 };

@@ -29,3 +29,24 @@ bool runSession(QWidget *parent, const QString &failFormat,
     }
     return true;
 }
+
+bool runSessionWith(QWidget *parent, const QString &connectFormat,
+                    const std::function<int32_t(QV_TALVEK, QString &failFormat)> &steps) {
+    const QByteArray address = Uparams::addressAnsi();
+    std::unique_ptr<Device, void (*)(QV_TALVEK)> session(
+        qv_talvek_open(address.constData(), Uparams::port16()), qv_talvek_close);
+    const int32_t connectError = qv_talvek_getlasterror(session.get());
+    if (connectError != 0) {
+        session.reset();
+        dialogs().message(parent, withCode(connectFormat, connectError));
+        return false;
+    }
+    QString failFormat;
+    const int32_t result = steps(session.get(), failFormat);
+    session.reset();
+    if (result != 0) {
+        dialogs().message(parent, withCode(failFormat, result));
+        return false;
+    }
+    return true;
+}

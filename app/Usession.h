@@ -17,5 +17,11 @@ class QWidget;
 bool runSession(QWidget *parent, const QString &failFormat,
                 const std::function<int32_t(QV_TALVEK)> &steps);
 
+// For exchanges whose failures carry different messages: `steps` sets
+// `failFormat` before it returns a non-zero result. A failed connection is
+// shown through `connectFormat` (usually "Ошибка подключения %d").
+bool runSessionWith(QWidget *parent, const QString &connectFormat,
+                    const std::function<int32_t(QV_TALVEK, QString &failFormat)> &steps);
+
 // Formats a message with the library's code as a signed decimal ("%d").
 QString withCode(const QString &format, int32_t code);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ struct Layout {
     uint16_t settingsCount = 16;
     uint16_t goodsStart = 32;
     uint16_t goodsCount = 500;   // 2000 goods
-    uint32_t totalBlocks = 532;  // memory size in blocks (block 0 included)
+    uint32_t totalBlocks = 532;  // memory size in blocks (block 0 included); grows
+                                 // to hold both areas if it is too small
 };
 
 enum class FaultKind {
@@ -33,6 +35,28 @@ enum class FaultKind {
     SlowReply,        // answer after delayMs
     DropConnection,   // close the connection instead of answering
 };
+
+// Replies: 0xC2 read -> command 0xC2, one parameter (the block count), then
+// the blocks; 0xD4 -> command 0xD4, one parameter (the value); 0xD5 ->
+// command 0xD5, one parameter 0, then the 2000 key log bytes; everything else
+// -> a status reply 0xAC with one parameter. A request may come in several
+// TCP pieces; one without the magic, or with an impossible length field,
+// takes all bytes received so far with it.
+//
+// Status of a status reply 0xAC (its one parameter). Every request that is
+// refused gets one of these; a request that was applied gets 0.
+constexpr uint32_t kStatusOk = 0;
+constexpr uint32_t kStatusBadMagic = 1;         // frame does not start with EF BE
+constexpr uint32_t kStatusBadLength = 2;        // length field too small, too large or
+                                                // shorter than the parameters it announces
+constexpr uint32_t kStatusBadCrc = 3;           // CRC field does not match
+constexpr uint32_t kStatusUnknownCommand = 4;
+constexpr uint32_t kStatusBadParameters = 5;    // too few parameters, or data size not as announced
+constexpr uint32_t kStatusOutOfMemory = 6;      // blocks outside the memory
+constexpr uint32_t kStatusKeyRefused = 7;       // key listed by refuseKey()
+
+// A request larger than this is taken as a broken length field.
+constexpr uint32_t kMaxRequestLength = 16u << 20;
 
 struct Fault {
     FaultKind kind = FaultKind::None;
@@ -80,6 +104,10 @@ public:
     bool loadImage(const std::string &path);
 
     // Faults are queued and each is used up by the first request it applies to.
+    // A faulted request is still recorded and applied to memory as a register
+    // would apply it: every fault, NoReply and DropConnection included, only
+    // bends what goes back. WrongBlockCount and ShortBlock change block read
+    // replies only; on any other reply they are used up without effect.
     void injectFault(const Fault &fault);
     void clearFaults();
 
@@ -95,8 +123,13 @@ public:
     std::vector<std::string> texts() const;
     uint32_t syncValue() const;
     void setKeyLog(const std::vector<uint8_t> &log);
-    // Key codes the register refuses (status reply with a non-zero status).
+    // Key codes the register refuses (status reply kStatusKeyRefused); a
+    // refused key is recorded as a request but not listed by keys().
     void refuseKey(uint16_t code);
+
+    // Called on a connection thread, without any lock held, after a write or
+    // erase request changed the memory. Set it before start().
+    void setMemoryListener(std::function<void()> listener);
 
     // Number of connections accepted so far and currently open.
     int connectionsAccepted() const;

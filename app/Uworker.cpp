@@ -1,0 +1,83 @@
+#include "Uworker.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <chrono>
+
+#include "Ucodepage.h"
+
+TransferWorker::~TransferWorker() { join(); }
+
+void TransferWorker::setNotices(QObject *context, ProgressNotice progress,
+                                CompletionNotice completion, ConnectedNotice connected) {
+    m_context = context;
+    m_progress = std::move(progress);
+    m_completion = std::move(completion);
+    m_connected = std::move(connected);
+}
+
+void TransferWorker::start(const QString &address, uint16_t port, uint32_t sliceSize,
+                           QV_BUF queue) {
+    if (m_thread.joinable())
+        return;
+    m_address = address;
+    m_port = port;
+    m_sliceSize = sliceSize;
+    m_queue = queue;
+    m_thread = std::thread([this] { run(); });
+}
+
+void TransferWorker::join() {
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TransferWorker::run() {
+    m_lastResult = 0;
+    m_recordCounter = 0;
+    m_cancel = false;
+    const QByteArray address = toAnsi(m_address);
+    m_session = qv_talvek_open(address.constData(), m_port);
+    m_lastResult = qv_talvek_getlasterror(m_session);
+    if (m_lastResult != 0) {
+        qv_talvek_close(m_session);
+        m_session = nullptr;
+    } else {
+        notifyConnected();
+        exchange();
+        qv_talvek_close(m_session);
+        m_session = nullptr;
+        // Gives the register time to finish with the connection before the
+        // next transfer may open one.
+        if (m_closePauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_closePauseMs));
+    }
+    notifyCompletion(m_lastResult);
+}
+
+void TransferWorker::deliver(const std::function<void()> &call) {
+    if (!m_context || m_context->thread() == QThread::currentThread()) {
+        call();
+        return;
+    }
+    // The worker waits here until the context's thread has run the call.
+    QMetaObject::invokeMethod(m_context, call, Qt::BlockingQueuedConnection);
+}
+
+void TransferWorker::notifyConnected() {
+    if (m_connected)
+        deliver([this] { m_connected(); });
+}
+
+bool TransferWorker::notifyProgress(uint32_t count) {
+    if (!m_progress)
+        return false;
+    bool cancel = false;
+    deliver([this, count, &cancel] { cancel = m_progress(count); });
+    return cancel;
+}
+
+void TransferWorker::notifyCompletion(int32_t result) {
+    if (m_completion)
+        deliver([this, result] { m_completion(result); });
+}

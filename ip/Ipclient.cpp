@@ -1,0 +1,390 @@
+#include "Ipclient.h"
+
+#include "Qv_sockerr.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// A connect to a host that never answers gives up like the Windows stack does.
+constexpr int kConnectTimeoutMs = 21000;
+// A peer that vanishes without a reset is noticed within about 30 s.
+constexpr int kKeepIdleS = 10;
+constexpr int kKeepIntervalS = 5;
+constexpr int kKeepProbes = 4;
+constexpr unsigned kUnackedLimitMs = 30000;
+
+bool isConnectionLost(int32_t error)
+{
+    return error == wsa::kConnAborted || error == wsa::kConnReset || error == wsa::kTimedOut ||
+           error == wsa::kAlreadyExists;
+}
+
+void setIntOption(int fd, int level, int name, int value)
+{
+    // Best effort: a missing option only weakens loss detection.
+    (void)setsockopt(fd, level, name, &value, sizeof value);
+}
+
+}  // namespace
+
+IpClient::IpClient()
+{
+    SetBufferSize(kDefaultBufferSize);
+}
+
+IpClient::~IpClient()
+{
+    Disconnect();
+    if (receiver.joinable())
+        receiver.join();
+    if (sock >= 0)
+        ::close(sock);
+    qv_buf_close(ring);
+}
+
+void IpClient::Connect(const char *address, uint16_t port)
+{
+    lastError = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        starting = true;
+        if (!ring) {  // the ring could not be had at creation
+            starting = false;
+            lastError = 10055;  // WSAENOBUFS
+            return;
+        }
+    }
+    sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sock < 0) {
+        sock = -1;
+        FailConnect(wsa::fromErrno(errno));
+        return;
+    }
+    if (!ResolvePeer(address, port))
+        return;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        qv_buf_discard(ring, qv_buf_getused(ring));
+    }
+    ConfigureSocket();
+    if (!ConnectSocket())
+        return;
+
+    connected = true;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        receiverRunning = true;
+    }
+    dataEvent.setBroken(false);
+    releaseEvent.setBroken(false);
+    try {
+        receiver = std::thread(&IpClient::Execute, this);
+    } catch (...) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            receiverRunning = false;
+        }
+        connected = false;
+        dataEvent.setBroken(true);
+        releaseEvent.setBroken(true);
+        FailConnect(10055);  // WSAENOBUFS: no thread to read with
+        return;
+    }
+    std::unique_lock<std::mutex> guard(lock);
+    cv.wait(guard, [this] { return !starting; });
+}
+
+bool IpClient::ResolvePeer(const char *address, uint16_t port)
+{
+    std::memset(&peer, 0, sizeof peer);
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    if (address && inet_aton(address, &peer.sin_addr))
+        return true;
+    if (!address) {
+        FailConnect(wsa::kHostNotFound);
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const int rc = getaddrinfo(address, nullptr, &hints, &found);
+    if (rc != 0 || !found) {
+        FailConnect(rc != 0 ? wsa::fromResolver(rc) : wsa::kHostNotFound);
+        return false;
+    }
+    peer.sin_addr = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return true;
+}
+
+void IpClient::ConfigureSocket()
+{
+    setIntOption(sock, IPPROTO_TCP, TCP_NODELAY, 1);
+    setIntOption(sock, SOL_SOCKET, SO_KEEPALIVE, 1);
+    setIntOption(sock, IPPROTO_TCP, TCP_KEEPIDLE, kKeepIdleS);
+    setIntOption(sock, IPPROTO_TCP, TCP_KEEPINTVL, kKeepIntervalS);
+    setIntOption(sock, IPPROTO_TCP, TCP_KEEPCNT, kKeepProbes);
+    // Also ends a send that the peer never acknowledges.
+    setIntOption(sock, IPPROTO_TCP, TCP_USER_TIMEOUT, static_cast<int>(kUnackedLimitMs));
+}
+
+// Connects with a time limit, then leaves the socket blocking.
+bool IpClient::ConnectSocket()
+{
+    const int flags = fcntl(sock, F_GETFL, 0);
+    fcntl(sock, F_SETFL, flags | O_NONBLOCK);
+    int err = 0;
+    if (::connect(sock, reinterpret_cast<const sockaddr *>(&peer), sizeof peer) != 0) {
+        err = errno;
+        if (err == EINPROGRESS || err == EINTR) {
+            pollfd p{sock, POLLOUT, 0};
+            int rc;
+            do {
+                rc = ::poll(&p, 1, kConnectTimeoutMs);
+            } while (rc < 0 && errno == EINTR);
+            if (rc == 0) {
+                err = ETIMEDOUT;
+            } else if (rc < 0) {
+                err = errno;
+            } else {
+                socklen_t len = sizeof err;
+                if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                    err = errno;
+            }
+        }
+    }
+    if (err != 0) {
+        FailConnect(wsa::fromErrno(err));
+        return false;
+    }
+    fcntl(sock, F_SETFL, flags & ~O_NONBLOCK);
+    return true;
+}
+
+void IpClient::FailConnect(int32_t error)
+{
+    lastError = error;
+    if (sock >= 0) {
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        sock = -1;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    starting = false;
+}
+
+void IpClient::Disconnect()
+{
+    if (!connected.exchange(false))
+        return;
+    stopping = true;
+    // Ends a blocking recv() or send() at once; the descriptor is closed on release.
+    ::shutdown(sock, SHUT_RDWR);
+    {
+        std::lock_guard<std::mutex> guard(lock);  // no lost wake-up for a waiting receiver
+    }
+    cv.notify_all();
+    releaseEvent.setBroken(true);
+}
+
+int32_t IpClient::Send(const uint8_t *data, uint32_t length, uint32_t holdMs, bool holdAfter)
+{
+    bool lost = false;
+    uint32_t sent = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lastError = 0;
+        hold = holdAfter;
+        holdTimeout = holdMs;
+        if (!connected) {
+            lastError = wsa::kNotSocket;
+            return 0;
+        }
+        while (sent < length) {
+            const ssize_t r = ::send(sock, data + sent, length - sent, MSG_NOSIGNAL);
+            if (r == 0)
+                break;
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                const int32_t error = wsa::fromErrno(errno);
+                lastError = error;
+                lost = isConnectionLost(error);
+                break;
+            }
+            sent += static_cast<uint32_t>(r);
+        }
+    }
+    if (lost)
+        Disconnect();
+    return static_cast<int32_t>(sent);
+}
+
+int32_t IpClient::Take(uint8_t *dest, uint32_t length)
+{
+    uint32_t n;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        n = qv_buf_get(ring, dest, length, 1);
+    }
+    if (n)
+        cv.notify_all();  // room for a receiver waiting on a full ring
+    return static_cast<int32_t>(n);
+}
+
+int32_t IpClient::Exchange(const uint8_t *data, uint32_t length, uint8_t *dest,
+                           uint32_t destLength, uint32_t timeoutMs)
+{
+    Send(data, length, AutoResetEvent::kForever, true);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int32_t result = 0;
+    uint32_t waitMs = timeoutMs;
+    while (dataEvent.wait(waitMs) == AutoResetEvent::Wait::Signalled) {
+        result = Take(dest, destLength);
+        if (result > 0)
+            break;
+        // A signal whose bytes qv_ip_recv already took: the reply is still to
+        // come, and a receiver held after that signal must read it.
+        releaseEvent.set();
+        if (timeoutMs != AutoResetEvent::kForever) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                break;
+            waitMs = static_cast<uint32_t>(left.count());
+        }
+    }
+    releaseEvent.set();
+    return result;
+}
+
+int32_t IpClient::SetBufferSize(int32_t size)
+{
+    if (size <= 0)
+        return 0;
+    const uint32_t capacity = static_cast<uint32_t>(size);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        QV_BUF fresh = qv_buf_open(1, capacity);
+        if (!fresh)
+            return 0;  // the old ring stays as it was
+        if (!receiverRunning) {
+            // A running receiver reads into scratch outside the lock; it grows
+            // scratch itself when it next needs more.
+            uint8_t *area = new (std::nothrow) uint8_t[capacity + 1u];
+            if (!area) {
+                qv_buf_close(fresh);
+                return 0;
+            }
+            scratch.reset(area);
+            scratchSize = capacity + 1u;
+        }
+        qv_buf_close(ring);
+        ring = fresh;
+        bufferSize = size;
+    }
+    cv.notify_all();
+    return size;
+}
+
+int32_t IpClient::BufferSize()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return bufferSize;
+}
+
+bool IpClient::EnsureScratch(uint32_t n)
+{
+    if (scratchSize >= n)
+        return true;
+    uint8_t *area = new (std::nothrow) uint8_t[static_cast<size_t>(n) + 1];
+    if (!area)
+        return false;
+    scratch.reset(area);
+    scratchSize = n + 1;
+    return true;
+}
+
+// Appends what the receiver read. Should the ring have shrunk meanwhile, the
+// rest waits for room instead of being dropped. False when closing.
+bool IpClient::AppendReceived(const uint8_t *area, uint32_t count, bool &holdNow, uint32_t &holdMs)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    uint32_t done = qv_buf_add(ring, area, count);
+    while (done < count) {
+        guard.unlock();
+        dataEvent.set();
+        guard.lock();
+        cv.wait(guard, [this] { return stopping || qv_buf_getfree(ring) > 0; });
+        if (stopping)
+            return false;
+        done += qv_buf_add(ring, area + done, count - done);
+    }
+    holdNow = hold;
+    holdMs = holdTimeout;
+    return true;
+}
+
+void IpClient::Execute()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        starting = false;
+    }
+    cv.notify_all();
+
+    while (!stopping) {
+        uint8_t *area;
+        uint32_t n;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            // A full ring means "wait for the caller to take", not "peer closed".
+            cv.wait(guard, [this] { return stopping || qv_buf_getfree(ring) > 0; });
+            if (stopping)
+                break;
+            n = qv_buf_getfree(ring);
+            if (!EnsureScratch(n))
+                n = std::min(n, scratchSize);
+            area = scratch.get();
+        }
+        ssize_t r;
+        do {
+            r = ::recv(sock, area, n, 0);
+        } while (r < 0 && errno == EINTR);
+        if (stopping)
+            break;  // our own shutdown; lastError keeps what the caller saw
+        if (r <= 0) {
+            lastError = r == 0 ? 0 : wsa::fromErrno(errno);
+            Disconnect();
+            break;
+        }
+        bool holdNow = false;
+        uint32_t holdMs = 0;
+        if (!AppendReceived(area, static_cast<uint32_t>(r), holdNow, holdMs))
+            break;
+        dataEvent.set();
+        if (holdNow)
+            releaseEvent.wait(holdMs);
+    }
+
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        receiverRunning = false;
+    }
+    dataEvent.setBroken(true);  // a waiting exchange returns now
+}
