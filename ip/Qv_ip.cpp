@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <new>
 #include <vector>
 
 namespace {
@@ -50,10 +49,14 @@ extern "C" {
 
 QV_API QV_IP qv_ip_open(const char *address, uint16_t port)
 {
-    IpClient *client = new (std::nothrow) IpClient;
-    if (!client)
+    IpClient *client = nullptr;
+    try {  // nothing may escape the C boundary
+        client = new IpClient;
+        client->Connect(address, port);
+    } catch (...) {
+        delete client;
         return nullptr;
-    client->Connect(address, port);
+    }
     if (!remember(client)) {
         delete client;
         return nullptr;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "Ucodepage.h"
 #include "Ucsvfile.h"
 #include "Ugoodstable.h"
+#include "Ugoodsview.h"
 
 namespace {
 
@@ -117,8 +117,10 @@ TEST_F(CsvTest, SaveFollowsTheViewsOrderAndFilter) {
     main->dsMemTable->appendRows({row(3, QStringLiteral("В"), QString(), 1, 10000),
                                   row(1, QStringLiteral("Скрыт"), QString(), 1, 10000),
                                   row(2, QStringLiteral("А"), QString(), 1, 10000)});
-    main->uiView->setFilterKeyColumn(GoodsTableModel::NAME);
-    main->uiView->setFilterRegularExpression(QRegularExpression(QStringLiteral("^.$")));
+    ColumnFilter hide;
+    hide.kind = ColumnFilter::Custom;
+    hide.first = {FilterOp::NotContains, QStringLiteral("Скрыт")};
+    static_cast<GoodsView *>(main->uiView)->setColumnFilter(GoodsTableModel::NAME, hide);
     main->uiView->sort(GoodsTableModel::NAME, Qt::AscendingOrder);
     saveAs(QStringLiteral("view.csv"));
     EXPECT_EQ(readFile(QStringLiteral("view.csv")),

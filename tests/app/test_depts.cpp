@@ -259,10 +259,12 @@ TEST_F(DeptsEditor, ApplyStoresTheEditOrRefusesABlankName) {
         EXPECT_EQ(d.tax, c.tax);
         EXPECT_EQ(d.digits, c.message ? before.dept(c.row).digits : c.digits);
         EXPECT_EQ(d.attr, before.dept(c.row).attr);
-        for (int other = 0; other < 16; ++other)
-            if (other != c.row)
+        for (int other = 0; other < 16; ++other) {
+            if (other != c.row) {
                 EXPECT_EQ(std::memcmp(&form->data().dept(other), &before.dept(other), sizeof(_TalvekDept)), 0)
                     << "department " << other;
+            }
+        }
     }
 }
 

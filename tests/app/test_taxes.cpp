@@ -17,6 +17,11 @@ using namespace settings_test;
 
 namespace {
 
+bool sameTax(const _TalvekTax &a, const _TalvekTax &b) {
+    return a.attr == b.attr && std::memcmp(a.name, b.name, sizeof a.name) == 0 && a.rate == b.rate &&
+           a.inclusive == b.inclusive;
+}
+
 class TaxesEditor : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,8 +116,7 @@ TEST_F(TaxesEditor, ApplyValidatesTheNameFirstThenTheRate) {
         EXPECT_EQ(form->data().tax(1).inclusive, c.message ? 1 : (c.inclusive ? 1 : 0));
         EXPECT_EQ(form->data().tax(1).attr, 0xA2);
         for (int other : {0, 2, 3, 4})
-            EXPECT_EQ(std::memcmp(&form->data().tax(other), &before.tax(other), sizeof(_TalvekTax)), 0)
-                << "tax " << other;
+            EXPECT_TRUE(sameTax(form->data().tax(other), before.tax(other))) << "tax " << other;
     }
 }
 

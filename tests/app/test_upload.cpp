@@ -4,12 +4,12 @@
 
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <cmath>
 
 #include "Fprogress.h"
 #include "GoodsTransferSupport.h"
 #include "Ucodepage.h"
+#include "Ugoodsview.h"
 #include "Ugoodstransfer.h"
 
 namespace {
@@ -41,8 +41,10 @@ protected:
     }
 
     void sortByNameHidingMarked() {
-        main->uiView->setFilterKeyColumn(GoodsTableModel::NAME);
-        main->uiView->setFilterRegularExpression(QRegularExpression(QStringLiteral("^((?!скрыт).)*$")));
+        ColumnFilter hide;
+        hide.kind = ColumnFilter::Custom;
+        hide.first = {FilterOp::NotContains, QStringLiteral("скрыт")};
+        static_cast<GoodsView *>(main->uiView)->setColumnFilter(GoodsTableModel::NAME, hide);
         main->uiView->sort(GoodsTableModel::NAME, Qt::AscendingOrder);
     }
 

@@ -7,8 +7,9 @@
 #include <dirent.h>
 
 #include <chrono>
-#include <string>
+#include <cstdlib>
 
+// Sanitizer builds run fewer (see CMakeLists.txt); TALVEK_IP_CYCLES overrides.
 #ifndef IP_CYCLES
 #define IP_CYCLES 10000
 #endif
@@ -79,8 +80,10 @@ TEST(IpCycles, OpenExchangeCloseLeavesNoThreadOrDescriptor)
     settle(nullptr);
     const Usage before = usageNow();
 
+    const char *override = std::getenv("TALVEK_IP_CYCLES");
+    const int cycles = override ? std::atoi(override) : IP_CYCLES;
     int failed = 0;
-    for (int i = 0; i < IP_CYCLES; ++i) {
+    for (int i = 0; i < cycles; ++i) {
         failed += !oneCycle(emu.port(), request);
         if (i % 1000 == 999)
             emu.clearRequests();
