@@ -21,6 +21,8 @@ TFmParams::TFmParams(QWidget *parent) : QDialog(parent) {
     uiAddrEdit = new TIpAddressEdit(this);
     uiAddrEdit->setObjectName(QStringLiteral("uiAddrEdit"));
     uiPortLabel = new QLabel(QStringLiteral("Порт:"), this);
+    uiAddrLabel->setObjectName(QStringLiteral("uiAddrLabel"));
+    uiPortLabel->setObjectName(QStringLiteral("uiPortLabel"));
     uiPortEdit = new QLineEdit(this);
     uiPortEdit->setObjectName(QStringLiteral("uiPortEdit"));
     uiPortEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), uiPortEdit));

@@ -53,6 +53,8 @@ TFmProgress::~TFmProgress() { releaseWorker(); }
 
 void TFmProgress::startDownload(const QString &address, uint16_t port, uint32_t sliceSize,
                                 QV_BUF queue) {
+    if (m_worker)
+        return;  // one worker per dialog
     m_address = address;
     m_port = port;
     m_sliceSize = sliceSize;
@@ -65,6 +67,8 @@ void TFmProgress::startDownload(const QString &address, uint16_t port, uint32_t 
 
 void TFmProgress::startUpload(const QString &address, uint16_t port, uint32_t sliceSize,
                               QV_BUF queue) {
+    if (m_worker)
+        return;  // one worker per dialog
     m_address = address;
     m_port = port;
     m_sliceSize = sliceSize;

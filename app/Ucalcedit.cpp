@@ -144,12 +144,11 @@ QString TCalcEdit::textFromValue(double value) const {
 }
 
 void TCalcEdit::showCalculator() {
-    if (m_popup)
+    if (m_popup && m_popup->isVisible())
         return;
     interpretText();
     auto *popup = new CalcPopup(this, value());
     m_popup = popup;
-    connect(popup, &QObject::destroyed, this, [this] { m_popup = nullptr; });
     popup->adjustSize();
     popup->move(mapToGlobal(QPoint(width() - popup->width(), height())));
     popup->show();

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QDoubleSpinBox>
-
-class QFrame;
+#include <QFrame>
+#include <QPointer>
 
 class TCalcEdit : public QDoubleSpinBox {
     Q_OBJECT
@@ -27,5 +27,5 @@ protected:
 
 private:
     bool m_trimZeros;
-    QFrame *m_popup = nullptr;
+    QPointer<QFrame> m_popup;
 };

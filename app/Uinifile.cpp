@@ -135,18 +135,19 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         m_lines[found.keyLine] = entry + (ending.isEmpty() ? nl : ending);
         return;
     }
-    // Whatever follows gets a line of its own.
-    if (!m_lines.isEmpty() && !m_lines.last().endsWith('\n'))
-        m_lines.last().append(nl);
-    if (found.sectionLine < 0) {
-        m_lines.append('[' + toAnsi(section) + ']' + nl);
-        m_lines.append(entry + nl);
-        return;
+    // After the section's last non-blank line, so blank separators stay below;
+    // a missing section goes to the end.
+    int at = m_lines.size();
+    if (found.sectionLine >= 0) {
+        at = found.sectionEnd;
+        while (at - 1 > found.sectionLine && content(m_lines[at - 1]).trimmed().isEmpty())
+            --at;
     }
-    // After the section's last non-blank line, so blank separators stay below.
-    int at = found.sectionEnd;
-    while (at - 1 > found.sectionLine && content(m_lines[at - 1]).trimmed().isEmpty())
-        --at;
+    // The line before gets an ending if it had none.
+    if (at > 0 && !m_lines[at - 1].endsWith('\n'))
+        m_lines[at - 1].append(nl);
+    if (found.sectionLine < 0)
+        m_lines.insert(at++, '[' + toAnsi(section) + ']' + nl);
     m_lines.insert(at, entry + nl);
 }
 

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -27,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int Records = 2000;
-constexpr int Repeats = 5;
+constexpr int Repeats = 9;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -49,16 +48,25 @@ GoodsRow sampleRow(int i) {
 }
 
 // Runs one worker to its completion notice; the notices run on this thread.
+// `tail` is the time from the last progress notice to the completion notice
+// (closing the session and the pause after it).
 template <typename Worker>
-double runWorker(QV_BUF queue, uint16_t port, int pauseMs, int32_t &result) {
+double runWorker(QV_BUF queue, uint16_t port, int pauseMs, int32_t &result, double *tail = nullptr) {
     QObject context;
     QEventLoop loop;
     Worker worker;
+    Clock::time_point lastProgress;
     worker.setClosePauseMs(pauseMs);
     worker.setNotices(
-        &context, [](uint32_t) { return false; },
+        &context,
+        [&](uint32_t) {
+            lastProgress = Clock::now();
+            return false;
+        },
         [&](int32_t r) {
             result = r;
+            if (tail)
+                *tail = msSince(lastProgress);
             loop.quit();
         },
         [] {});
@@ -210,24 +218,26 @@ int main(int argc, char **argv) {
         floor.push_back(plainSocketDownload(port, emu.layout().goodsStart, ok));
         floorOk = floorOk && ok;
     }
-    // The pause after closing the session, on its own.
-    for (int r = 0; r < 2; ++r) {
+    // The pause after closing the session, on its own: the download's tail
+    // with the pause less the tail without it.
+    for (int r = 0; r < Repeats; ++r) {
+        double with = 0, without = 0;
         qv_buf_discard(queue, qv_buf_getused(queue));
-        const double with = runWorker<ImportThread>(queue, port, 100, result);
+        runWorker<ImportThread>(queue, port, 100, result, &with);
         qv_buf_discard(queue, qv_buf_getused(queue));
-        const double without = runWorker<ImportThread>(queue, port, 0, result);
+        runWorker<ImportThread>(queue, port, 0, result, &without);
         pause.push_back(with - without);
     }
 
     const double d = median(down), u = median(up), f = median(floor);
     std::printf("goods transfer, %d records, 127.0.0.1, median of %d runs\n", Records, Repeats);
-    std::printf("  download, library + worker (125 reads)   %8.2f ms  (%.2f x floor)\n", d, d / f);
-    std::printf("  drain into the table (%zu rows)          %8.2f ms\n", rows, median(drainMs));
-    std::printf("  upload, library + worker (erase, 125 writes) %8.2f ms  (%.2f x floor)\n", u, u / f);
-    std::printf("  upload queue preparation (pack 1999 rows) %8.2f ms\n", median(prep));
-    std::printf("  floor: plain socket, same 126 exchanges   %8.2f ms%s\n", f,
+    std::printf("  download, library + worker, 125 reads      %8.2f ms  %.2f x floor\n", d, d / f);
+    std::printf("  drain into the table, %zu rows           %8.2f ms\n", rows, median(drainMs));
+    std::printf("  upload, library + worker, erase+125 writes %8.2f ms  %.2f x floor\n", u, u / f);
+    std::printf("  upload queue preparation, 1999 rows        %8.2f ms\n", median(prep));
+    std::printf("  floor: plain socket, same 126 exchanges    %8.2f ms%s\n", f,
                 floorOk ? "" : "  (FAILED)");
-    std::printf("  pause after closing the session           %8.2f ms (not in the figures above)\n",
+    std::printf("  pause after closing the session            %8.2f ms  not in the figures above\n",
                 median(pause));
 
     // Goods files of 100,000 rows.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBrush>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "Ugoodstable.h"
@@ -209,8 +210,8 @@ TEST(GoodsTable, PriceShowsWithGroupsAndTwoDecimals) {
     EXPECT_EQ(formatMoney(-12345000, en), QStringLiteral("-1,234.50"));
     EXPECT_EQ(formatMoney(0, en), QStringLiteral("0.00"));
     const QLocale ru(QLocale::Russian);
-    EXPECT_EQ(formatMoney(12345678900, ru),
-              QStringLiteral("1%11234%1567,89").arg(ru.groupSeparator()).replace(QStringLiteral("11"), QString()));
+    const QString g = ru.groupSeparator();
+    EXPECT_EQ(formatMoney(12345678900, ru), QStringLiteral("1") + g + QStringLiteral("234") + g + QStringLiteral("567,89"));
     EXPECT_EQ(parseMoney(QStringLiteral("12,34"), ru), 123400);
     EXPECT_EQ(parseMoney(QStringLiteral("12.34"), en), 123400);
     EXPECT_EQ(editMoney(123400, ru), QStringLiteral("12,34"));

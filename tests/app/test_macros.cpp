@@ -100,10 +100,12 @@ TEST(MacroPlayer, StopsAtRefusedKeyOrBadPause) {
         EXPECT_EQ(outcome.kind, c.kind);
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(waits, c.waits);
-        if (c.kind == MacroOutcome::Refused)
+        if (c.kind == MacroOutcome::Refused) {
             EXPECT_EQ(outcome.code, -2);
-        if (c.kind != MacroOutcome::Completed)
+        }
+        if (c.kind != MacroOutcome::Completed) {
             EXPECT_EQ(started.last(), outcome.line);
+        }
     }
 }
 

@@ -70,7 +70,7 @@ TEST(TextLines, JoinUpToLastNonBlank) {
 TEST(TextLines, UploadBlocks) {
     const QByteArray line22(22, 'N');
     const ReceiptBlocks blocks = packReceiptTexts(" 7701 ", {line22, line22, line22}, {"", " ", ""},
-                                                  {"Спасибо", "", ""});
+                                                  {toAnsi(QStringLiteral("Спасибо")), "", ""});
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(blocks.orgInfo.data()), 16),
               QByteArray("7701\0\0\0\0\0\0\0\0\0\0\0\0", 16));
     // 68 joined bytes: the register keeps the first 66.

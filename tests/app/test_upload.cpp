@@ -35,7 +35,7 @@ protected:
         for (int i = count - 1; i >= 0; --i)
             rows.push_back(goodsRow(i + 1, QStringLiteral("Товар %1%2").arg(i, 4, 10, QLatin1Char('0'))
                                                .arg(i % 10 == 7 ? QStringLiteral(" скрыт") : QString()),
-                                    i % 2 ? QStringLiteral("4600000000001") : QString(), i % 16 + 1,
+                                    i % 2 ? QStringLiteral("4600000000008") : QString(), i % 16 + 1,
                                     static_cast<qint64>(i + 1) * 1234 * 100));
         main->dsMemTable->appendRows(rows);
     }

@@ -47,7 +47,9 @@ protected:
         const uint8_t config[2] = {autoStart, 0};
         form.fill(bytes.data(), config);
     }
-    static void choose(TFmUsers &form, int i) { form.uiUserList->topLevelItem(i)->setSelected(true); }
+    static void choose(TFmUsers &form, int i) {
+        form.uiUserList->setCurrentItem(form.uiUserList->topLevelItem(i));
+    }
     static QString itemText(TFmUsers &form, int i, int column) {
         return form.uiUserList->topLevelItem(i)->text(column);
     }
@@ -92,8 +94,8 @@ TEST_F(UsersTest, ApplyValidatesAndStores) {
     };
     const QString unchanged = QStringLiteral("Петров");
     const Case cases[] = {
-        {"trimmed name and barcode, active", QStringLiteral("  Сидоров  "), QStringLiteral(" 4600000000000 "),
-         true, false, false, {}, 0, {}, QStringLiteral("Сидоров"), "4600000000000", 0x05, 1},
+        {"trimmed name and barcode, active", QStringLiteral("  Сидоров  "), QStringLiteral(" 46000 "),
+         true, false, false, {}, 0, {}, QStringLiteral("Сидоров"), "46000", 0x05, 1},
         {"blank name", QStringLiteral("   "), {}, true, true, false, {}, 1,
          QStringLiteral("Имя не может быть пустым"), unchanged, "", 0x01, 1},
         {"blank name and blank password: the name only", {}, {}, false, false, true, {}, 1,
@@ -124,8 +126,9 @@ TEST_F(UsersTest, ApplyValidatesAndStores) {
         form.uiApply->click();
 
         ASSERT_EQ(dialogs.messages().size(), c.messages);
-        if (!c.firstMessage.isEmpty())
+        if (!c.firstMessage.isEmpty()) {
             EXPECT_EQ(dialogs.messages().first(), c.firstMessage);
+        }
         const _TalvekUser &user = form.userList().record(1);
         EXPECT_EQ(fromAnsi(user.name, sizeof user.name), c.storedName);
         EXPECT_STREQ(user.barcode, c.storedBarcode);
