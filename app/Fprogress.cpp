@@ -53,7 +53,7 @@ TFmProgress::~TFmProgress() { releaseWorker(); }
 
 void TFmProgress::startDownload(const QString &address, uint16_t port, uint32_t sliceSize,
                                 QV_BUF queue) {
-    if (m_worker)
+    if (m_worker || m_completed)
         return;  // one worker per dialog
     m_address = address;
     m_port = port;
@@ -67,7 +67,7 @@ void TFmProgress::startDownload(const QString &address, uint16_t port, uint32_t 
 
 void TFmProgress::startUpload(const QString &address, uint16_t port, uint32_t sliceSize,
                               QV_BUF queue) {
-    if (m_worker)
+    if (m_worker || m_completed)
         return;  // one worker per dialog
     m_address = address;
     m_port = port;
