@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -132,12 +131,9 @@ void TFmLimits::fill(const LimitsBuffers &buffers) {
     _TalvekLimits limits{};
     qv_talvek_unpack_limits(&limits, buffers.limits.data());
     const LimitsValues v = Ulimits::toValues(limits);
-    {
-        // Loaded values are not an operator's change: the default
-        // department is set right after and needs no warning.
-        const QSignalBlocker block(uiMaxDept);
-        uiMaxDept->setValue(v.maxDept);  // a count outside 1..16 shows as the nearest bound
-    }
+    // The department items were just rebuilt, so no default department is
+    // above the new count yet and no warning can come from this.
+    uiMaxDept->setValue(v.maxDept);  // a count outside 1..16 shows as the nearest bound
     uiDefDept->setCurrentIndex(v.defDeptIndex);
     uiMaxPrice->setValue(v.maxPrice);
     uiMaxDeposit->setValue(v.maxDeposit);

@@ -45,10 +45,11 @@ public:
                 auto *button = new QPushButton(key == QStringLiteral(".") ? decimalPoint() : key, this);
                 button->setObjectName(QStringLiteral("uiCalcKey") + key);
                 button->setFocusPolicy(Qt::NoFocus);
-                button->setFixedSize(32, 24);
-                connect(button, &QPushButton::clicked, this, [this, key] { press(key); });
                 // "=" takes the last two cells of its row.
-                grid->addWidget(button, row, col, 1, key == QStringLiteral("=") ? 2 : 1);
+                const int span = key == QStringLiteral("=") ? 2 : 1;
+                button->setFixedSize(32 * span + grid->spacing() * (span - 1), 24);
+                connect(button, &QPushButton::clicked, this, [this, key] { press(key); });
+                grid->addWidget(button, row, col, 1, span);
             }
         }
         layout->addLayout(grid);

@@ -240,7 +240,8 @@ void GoodsGrid::moveCell(bool forward) {
 }
 
 void GoodsGrid::keyPressEvent(QKeyEvent *event) {
-    if (state() != QAbstractItemView::EditingState && event->modifiers() == Qt::NoModifier) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (state() != QAbstractItemView::EditingState && mods == Qt::NoModifier) {
         const bool lastRow = !model() || model()->rowCount() == 0 ||
                              currentIndex().row() == model()->rowCount() - 1;
         switch (event->key()) {

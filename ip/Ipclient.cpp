@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <cstdlib>
 
 namespace {
 
@@ -25,6 +26,12 @@ constexpr int kKeepIdleS = 10;
 constexpr int kKeepIntervalS = 5;
 constexpr int kKeepProbes = 4;
 constexpr unsigned kUnackedLimitMs = 30000;
+// A reply on the loopback or a LAN often comes within tens of microseconds, and
+// the receiver's release follows the caller's take at once: polling that long
+// saves a sleep and a wake-up per exchange, and never costs more than this.
+static uint32_t envU(const char *n, uint32_t d) { const char *v = getenv(n); return v ? uint32_t(atoi(v)) : d; }
+static const uint32_t kReplySpinUs = envU("TUNE_REPLY", 50);
+static const uint32_t kReleaseSpinUs = envU("TUNE_RELEASE", 20);
 
 bool isConnectionLost(int32_t error)
 {
@@ -255,7 +262,7 @@ int32_t IpClient::Exchange(const uint8_t *data, uint32_t length, uint8_t *dest,
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int32_t result = 0;
     uint32_t waitMs = timeoutMs;
-    while (dataEvent.wait(waitMs) == AutoResetEvent::Wait::Signalled) {
+    while (dataEvent.wait(waitMs, kReplySpinUs) == AutoResetEvent::Wait::Signalled) {
         result = Take(dest, destLength);
         if (result > 0)
             break;
@@ -379,7 +386,7 @@ void IpClient::Execute()
             break;
         dataEvent.set();
         if (holdNow)
-            releaseEvent.wait(holdMs);
+            releaseEvent.wait(holdMs, kReleaseSpinUs);
     }
 
     {

@@ -185,9 +185,22 @@ TEST_F(MainWindowTest, AppendFocusesTheNewRowsFirstCell) {
 
 TEST_F(MainWindowTest, ClosingDiscardsTheTableWithoutAQuestion) {
     window->dsMemTable->appendRow(row(1));
+    int resets = 0;
+    QObject::connect(window->dsMemTable, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     window->cmExitClick();
     EXPECT_TRUE(dialogs.calls.empty());
-    window.reset();  // the queue is closed with it (leaks show under the sanitizer)
+    window.reset();  // the queue is closed with it (a leak shows under the sanitizer)
+    EXPECT_EQ(resets, 1);
+}
+
+// An error escaping an event handler is shown and the program carries on.
+TEST_F(MainWindowTest, ApplicationShowsEscapedErrors) {
+    struct Thrower : QObject {
+        bool event(QEvent *) override { throw AppError(QStringLiteral("Ошибка в обработчике")); }
+    } thrower;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Ошибка в обработчике")});
 }
 
 }  // namespace
