@@ -45,7 +45,8 @@ public:
         QFileDialog dlg(parent, title, QString(), filter);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(defaultSuffix);
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+        // Saving over an existing file replaces it without a question.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
         if (!initialName.isEmpty())
             dlg.selectFile(initialName);
         return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()

@@ -30,8 +30,18 @@ constexpr unsigned kUnackedLimitMs = 30000;
 // the receiver's release follows the caller's take at once: polling that long
 // saves a sleep and a wake-up per exchange, and never costs more than this.
 static uint32_t envU(const char *n, uint32_t d) { const char *v = getenv(n); return v ? uint32_t(atoi(v)) : d; }
-static const uint32_t kReplySpinUs = envU("TUNE_REPLY", 50);
-static const uint32_t kReleaseSpinUs = envU("TUNE_RELEASE", 20);
+static const uint32_t kReplySpinUs = envU("TUNE_REPLY", 0);
+
+using Clock = std::chrono::steady_clock;
+
+// What is left of a hold of limitMs that began at since.
+uint32_t remainingMs(uint32_t limitMs, Clock::time_point since)
+{
+    if (limitMs == 0 || limitMs == AutoResetEvent::kForever)
+        return limitMs;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
+    return spent.count() >= limitMs ? 0 : limitMs - static_cast<uint32_t>(spent.count());
+}
 
 bool isConnectionLost(int32_t error)
 {
@@ -258,7 +268,6 @@ int32_t IpClient::Exchange(const uint8_t *data, uint32_t length, uint8_t *dest,
                            uint32_t destLength, uint32_t timeoutMs)
 {
     Send(data, length, AutoResetEvent::kForever, true);
-    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int32_t result = 0;
     uint32_t waitMs = timeoutMs;
@@ -355,6 +364,13 @@ void IpClient::Execute()
     }
     cv.notify_all();
 
+    // After signalling a piece with hold set, the receiver goes straight back
+    // to the socket and waits for the release only once more bytes have come,
+    // before appending them: nothing is added before the caller has taken, and
+    // the release, usually set by then, costs no sleep and no wake-up.
+    bool held = false;
+    uint32_t heldMs = 0;
+    Clock::time_point heldSince;
     while (!stopping) {
         uint8_t *area;
         uint32_t n;
@@ -380,13 +396,16 @@ void IpClient::Execute()
             Disconnect();
             break;
         }
-        bool holdNow = false;
-        uint32_t holdMs = 0;
-        if (!AppendReceived(area, static_cast<uint32_t>(r), holdNow, holdMs))
+        if (held) {
+            held = false;
+            if (releaseEvent.wait(remainingMs(heldMs, heldSince)) == AutoResetEvent::Wait::Broken)
+                break;
+        }
+        if (!AppendReceived(area, static_cast<uint32_t>(r), held, heldMs))
             break;
+        if (held && heldMs != AutoResetEvent::kForever && heldMs != 0)
+            heldSince = Clock::now();
         dataEvent.set();
-        if (holdNow)
-            releaseEvent.wait(holdMs, kReleaseSpinUs);
     }
 
     {
