@@ -59,8 +59,11 @@ void GoodsHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     auto *grid = qobject_cast<const GoodsGrid *>(parentWidget());
     const bool filtered = grid && grid->goodsView() &&
                           grid->goodsView()->columnFilter(logicalIndex).kind != ColumnFilter::None;
-    if (filtered)
-        arrow.palette.setColor(QPalette::ButtonText, palette().color(QPalette::Highlight));
+    if (filtered) {
+        QColor mark = palette().color(QPalette::Highlight);
+        mark.setAlpha(90);
+        painter->fillRect(button.adjusted(1, 1, -1, -1), mark);
+    }
     style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, this);
 }
 

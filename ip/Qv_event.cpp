@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <cstdlib>
 
 namespace {
 
@@ -57,6 +58,9 @@ bool AutoResetEvent::spin(uint32_t spinUs)
                 return true;
             cpuRelax();
         }
+        static const bool yielding = getenv("TUNE_YIELD") != nullptr;
+        if (yielding)
+            std::this_thread::yield();
         if (Clock::now() >= until)
             return false;
     }
