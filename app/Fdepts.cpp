@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,18 +12,9 @@
 #include <QVBoxLayout>
 
 #include "Udialogs.h"
+#include "Ueditorparts.h"
 #include "Usession.h"
 #include "qvtalvek.h"
-
-namespace {
-
-QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-}  // namespace
 
 TFmDepts::TFmDepts(QWidget *parent, const DeptsBuffers &buffers) : QDialog(parent) {
     buildLayout();
@@ -67,24 +57,8 @@ void TFmDepts::buildLayout() {
     form->setColumnStretch(1, 1);
     form->setRowStretch(4, 1);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->addWidget(uiDeptList);
-    Splitter1->addWidget(editPanel);
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({192, 414 - 192});
-
-    auto *bottomPanel = new QWidget(this);
-    uiLoad = new QPushButton(QStringLiteral("Загрузить"), bottomPanel);
-    uiLoad->setObjectName(QStringLiteral("uiLoad"));
-    uiSave = new QPushButton(QStringLiteral("Выгрузить"), bottomPanel);
-    uiSave->setObjectName(QStringLiteral("uiSave"));
-    auto *buttons = new QHBoxLayout(bottomPanel);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch(1);
-    buttons->addWidget(uiLoad);
-    buttons->addWidget(uiSave);
+    Splitter1 = listBesideEditor(this, uiDeptList, editPanel, 414);
+    QWidget *bottomPanel = loadSaveBar(this, uiLoad, uiSave);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter1, 1);

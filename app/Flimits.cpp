@@ -12,17 +12,12 @@
 #include "Ucalcedit.h"
 #include "Ucodepage.h"
 #include "Udialogs.h"
+#include "Ueditorparts.h"
 #include "Umoney.h"
 #include "Usession.h"
 #include "qvtalvek.h"
 
 namespace {
-
-QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
 
 TCalcEdit *amountEdit(const QString &name, QWidget *parent) {
     // Four places, as the register holds ten-thousandths; negative values

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,16 +11,11 @@
 
 #include "Ucalcedit.h"
 #include "Udialogs.h"
+#include "Ueditorparts.h"
 #include "Usession.h"
 #include "qvtalvek.h"
 
 namespace {
-
-QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
 
 // Wide enough to type a wrong rate (negative or 100 and above) and be told so.
 constexpr double RateEditLimit = 9999999999999.99;
@@ -67,24 +61,8 @@ void TFmTaxes::buildLayout() {
     form->setColumnStretch(1, 1);
     form->setRowStretch(4, 1);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->addWidget(uiTaxList);
-    Splitter1->addWidget(editPanel);
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({192, 414 - 192});
-
-    auto *bottomPanel = new QWidget(this);
-    uiLoad = new QPushButton(QStringLiteral("Загрузить"), bottomPanel);
-    uiLoad->setObjectName(QStringLiteral("uiLoad"));
-    uiSave = new QPushButton(QStringLiteral("Выгрузить"), bottomPanel);
-    uiSave->setObjectName(QStringLiteral("uiSave"));
-    auto *buttons = new QHBoxLayout(bottomPanel);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch(1);
-    buttons->addWidget(uiLoad);
-    buttons->addWidget(uiSave);
+    Splitter1 = listBesideEditor(this, uiTaxList, editPanel, 414);
+    QWidget *bottomPanel = loadSaveBar(this, uiLoad, uiSave);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter1, 1);

@@ -123,6 +123,15 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A port on 127.0.0.1 where nothing listens: a stopped emulator's.
+inline uint16_t closedPort() {
+    talvek_emu::Emulator emu;
+    emu.start(0);
+    const uint16_t port = emu.port();
+    emu.stop();
+    return port;
+}
+
 // A register emulator on 127.0.0.1 with config.ini pointing at it.
 class EmulatedRegister {
 public:

@@ -1,5 +1,5 @@
-// Pieces shared by the settings editors' tests: a port nobody serves and
-// access to the emulated register's settings area by block offset.
+// Pieces shared by the settings editors' tests: the emulated register's
+// settings area by block offset, and refusing chosen requests.
 #pragma once
 
 #include <algorithm>
@@ -12,15 +12,6 @@ namespace editor_test {
 
 // Offsets of the settings blocks within the settings area.
 enum SettingsBlock { ConfigBlock = 0, OrgBlock = 1, UsersBlock = 2, HeaderBlock = 7, FooterBlock = 8 };
-
-// A port on 127.0.0.1 where nothing listens: a stopped emulator's.
-inline uint16_t closedPort() {
-    talvek_emu::Emulator emu;
-    emu.start(0);
-    const uint16_t port = emu.port();
-    emu.stop();
-    return port;
-}
 
 inline talvek_emu::Layout noSettingsArea() {
     talvek_emu::Layout layout;

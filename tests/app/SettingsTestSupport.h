@@ -28,15 +28,6 @@ inline void putSettingsBlock(talvek_emu::Emulator &emu, uint32_t block, const By
     emu.writeBlocks(emu.layout().settingsStart + block, bytes);
 }
 
-// A port on 127.0.0.1 that nobody serves: an emulator's, after it stopped.
-inline uint16_t closedPort() {
-    talvek_emu::Emulator emu;
-    emu.start(0);
-    const uint16_t port = emu.port();
-    emu.stop();
-    return port;
-}
-
 // Makes the n-th block read of the next session fail (n = 1 is the
 // session's own read of block 0; the settings reads follow it).
 inline void failRead(talvek_emu::Emulator &emu, int n) {
