@@ -92,7 +92,8 @@ std::vector<uint8_t> Emulator::Impl::execute(const Request &request, bool &memor
     case kReadBlocks: {
         if (p.size() < 2) return statusFrame(kStatusBadParameters);
         if (!inMemory(p[0], p[1])) return statusFrame(kStatusOutOfMemory);
-        return buildFrame(kReadBlocks, {p[1]}, &memory[size_t(p[0]) * kBlockSize],
+        // data() + offset: a read of no blocks may start right at the end of memory.
+        return buildFrame(kReadBlocks, {p[1]}, memory.data() + size_t(p[0]) * kBlockSize,
                           size_t(p[1]) * kBlockSize);
     }
     case kWriteBlocks: {

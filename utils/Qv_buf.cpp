@@ -141,9 +141,13 @@ QV_API void qv_buf_close(QV_BUF buf)
     if (!buf)
         return;
     {
+        // A handle closed twice, or never ours, is left alone rather than freed again.
         HandleList &list = handles();
         std::lock_guard<std::mutex> guard(list.lock);
-        list.items.erase(std::remove(list.items.begin(), list.items.end(), buf), list.items.end());
+        const auto end = std::remove(list.items.begin(), list.items.end(), buf);
+        if (end == list.items.end())
+            return;
+        list.items.erase(end, list.items.end());
     }
     std::free(buf->data);
     delete buf;

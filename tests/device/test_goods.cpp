@@ -3,6 +3,8 @@
 
 #include "TestRegister.h"
 
+using talvek_emu::Fault;
+using talvek_emu::FaultKind;
 using talvek_emu::Layout;
 
 namespace {
@@ -84,6 +86,41 @@ TEST(GoodsWrite, PartialBlocksAreReadModifiedAndWritten) {
             EXPECT_EQ(written ? newRecord(i) : oldRecord(i), reg.slot(i)) << "slot " << i;
         }
     }
+}
+
+TEST(GoodsWrite, FailedBlockReadStopsBeforeItsWrite) {
+    struct Case {
+        uint16_t first, count;
+        std::vector<Sent> requests;
+        uint32_t writtenFrom, writtenTo;  // slots that hold the new records afterwards
+    };
+    const Case cases[] = {
+        {1, 2, {read(0, 1)}, 0, 0},
+        {16, 7, {write(4, 1), read(5, 1)}, 16, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "first " << c.first << " count " << c.count);
+        GoodsRegister reg;
+        reg.emu.injectFault(Fault{FaultKind::BadCrc, 0, 1, 0xC2});
+        const Bytes src = records(newRecord, c.first, c.count);
+        EXPECT_EQ(QV_TALVEK_NO_REPLY, qv_talvek_write_goods(reg.dev, src.data(), c.first, c.count));
+        EXPECT_EQ(c.requests, reg.sent());
+        for (uint32_t i = 0; i < SLOTS; ++i) {
+            const bool written = i >= c.writtenFrom && i < c.writtenTo;
+            EXPECT_EQ(written ? newRecord(i) : oldRecord(i), reg.slot(i)) << "slot " << i;
+        }
+    }
+}
+
+TEST(GoodsRead, FailedRequestKeepsTheRecordsReadBeforeIt) {
+    GoodsRegister reg;
+    reg.emu.injectFault(Fault{});  // the first request goes through untouched
+    reg.emu.injectFault(Fault{FaultKind::BadCrc});
+    Bytes dest(TALVEK_GOODS_SIZE * 20, 0x5A);
+    EXPECT_EQ(QV_TALVEK_NO_REPLY, qv_talvek_read_goods(reg.dev, dest.data(), 0, 20));
+    Bytes expected = records(oldRecord, 0, 16);
+    expected.resize(dest.size(), 0x5A);
+    EXPECT_EQ(expected, dest);
 }
 
 TEST(GoodsArea, EraseCoversTheWholeArea) {

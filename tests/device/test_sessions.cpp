@@ -54,6 +54,28 @@ TEST(Frames, FourBlockReadWaitsTwoHundredMilliseconds) {
     EXPECT_TRUE(anyAttemptGives(QV_TALVEK_NO_REPLY, Fault{FaultKind::SlowReply, 260}));
 }
 
+TEST(Frames, WritesErasesAndKeysWaitWithoutLimit) {
+    struct Case {
+        const char *what;
+        int32_t (*run)(QV_TALVEK);
+    };
+    const Case cases[] = {
+        {"write", [](QV_TALVEK dev) {
+             const Bytes block(TALVEK_DEPTS_SIZE, 0x11);
+             return qv_talvek_write_depts(dev, block.data());
+         }},
+        {"erase", [](QV_TALVEK dev) { return qv_talvek_erase_goods(dev); }},
+        {"key", [](QV_TALVEK dev) { return qv_talvek_send_key(dev, 0x31); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Register reg;
+        // Later than any block read would wait.
+        reg.emu.injectFault(Fault{FaultKind::SlowReply, 300});
+        EXPECT_EQ(0, c.run(reg.dev));
+    }
+}
+
 TEST(Replies, EmulatorFaultsGiveTheirCodesAndLeaveTheBufferAlone) {
     struct Case {
         const char *what;
@@ -166,4 +188,7 @@ TEST(Sessions, NothingListeningGivesRefusedAndClosesCleanly) {
     EXPECT_EQ(QV_TALVEK_NO_AREA, qv_talvek_read_users(dev, buf.data()));
     EXPECT_EQ(QV_TALVEK_NO_AREA, qv_talvek_erase_goods(dev));
     qv_talvek_close(dev);
+    qv_talvek_close(dev);  // a second close is ignored, not a second release
+    qv_talvek_close(nullptr);
+    EXPECT_EQ(0, qv_talvek_getlasterror(nullptr));
 }

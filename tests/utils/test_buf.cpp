@@ -151,4 +151,18 @@ TEST(Ring, BadArgumentsReturnZeroAndChangeNothing)
     EXPECT_EQ(qv_buf_getused(buf), 1u);
 }
 
+TEST(Ring, CloseOfAHandleNotOpenDoesNothing)
+{
+    QV_BUF buf = qv_buf_open(1, 8);
+    ASSERT_NE(buf, nullptr);
+    qv_buf_close(buf);
+    qv_buf_close(buf);  // a second close must not free it again
+    alignas(16) unsigned char foreign[64] = {};
+    qv_buf_close(reinterpret_cast<QV_BUF>(foreign));
+    // The list still works for buffers opened afterwards.
+    Handle other(1, 4);
+    const uint8_t byte = 3;
+    EXPECT_EQ(qv_buf_add(other, &byte, 1), 1u);
+}
+
 }  // namespace
