@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstring>
 #include <new>
-#include <cstdlib>
 
 namespace {
 
@@ -26,11 +25,6 @@ constexpr int kKeepIdleS = 10;
 constexpr int kKeepIntervalS = 5;
 constexpr int kKeepProbes = 4;
 constexpr unsigned kUnackedLimitMs = 30000;
-// A reply on the loopback or a LAN often comes within tens of microseconds, and
-// the receiver's release follows the caller's take at once: polling that long
-// saves a sleep and a wake-up per exchange, and never costs more than this.
-static uint32_t envU(const char *n, uint32_t d) { const char *v = getenv(n); return v ? uint32_t(atoi(v)) : d; }
-static const uint32_t kReplySpinUs = envU("TUNE_REPLY", 0);
 
 using Clock = std::chrono::steady_clock;
 
@@ -224,10 +218,16 @@ int32_t IpClient::Send(const uint8_t *data, uint32_t length, uint32_t holdMs, bo
     bool lost = false;
     uint32_t sent = 0;
     {
-        std::lock_guard<std::mutex> guard(lock);
-        lastError = 0;
-        hold = holdAfter;
-        holdTimeout = holdMs;
+        // Sends are serialised by their own lock, not the ring's: the reply
+        // often comes while send() is still returning, and the receiver must
+        // not wait on this thread to append it.
+        std::lock_guard<std::mutex> sending(sendLock);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            lastError = 0;
+            hold = holdAfter;
+            holdTimeout = holdMs;
+        }
         if (!connected) {
             lastError = wsa::kNotSocket;
             return 0;
@@ -271,7 +271,7 @@ int32_t IpClient::Exchange(const uint8_t *data, uint32_t length, uint8_t *dest,
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int32_t result = 0;
     uint32_t waitMs = timeoutMs;
-    while (dataEvent.wait(waitMs, kReplySpinUs) == AutoResetEvent::Wait::Signalled) {
+    while (dataEvent.wait(waitMs) == AutoResetEvent::Wait::Signalled) {
         result = Take(dest, destLength);
         if (result > 0)
             break;
@@ -336,11 +336,26 @@ bool IpClient::EnsureScratch(uint32_t n)
     return true;
 }
 
-// Appends what the receiver read. Should the ring have shrunk meanwhile, the
-// rest waits for room instead of being dropped. False when closing.
-bool IpClient::AppendReceived(const uint8_t *area, uint32_t count, bool &holdNow, uint32_t &holdMs)
+// With lock held: waits for room in the ring and sizes the next read by it.
+// False when closing.
+bool IpClient::PrepareRead(std::unique_lock<std::mutex> &guard, uint8_t *&area, uint32_t &n)
 {
-    std::unique_lock<std::mutex> guard(lock);
+    // A full ring means "wait for the caller to take", not "peer closed".
+    cv.wait(guard, [this] { return stopping || qv_buf_getfree(ring) > 0; });
+    if (stopping)
+        return false;
+    n = qv_buf_getfree(ring);
+    if (!EnsureScratch(n))
+        n = std::min(n, scratchSize);
+    area = scratch.get();
+    return true;
+}
+
+// With lock held: appends what the receiver read. Should the ring have shrunk
+// meanwhile, the rest waits for room instead of being dropped. False when closing.
+bool IpClient::AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t *area,
+                              uint32_t count, bool &holdNow, uint32_t &holdMs)
+{
     uint32_t done = qv_buf_add(ring, area, count);
     while (done < count) {
         guard.unlock();
@@ -358,11 +373,15 @@ bool IpClient::AppendReceived(const uint8_t *area, uint32_t count, bool &holdNow
 
 void IpClient::Execute()
 {
+    uint8_t *area = nullptr;
+    uint32_t n = 0;
+    bool reading;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::unique_lock<std::mutex> guard(lock);
         starting = false;
+        cv.notify_all();
+        reading = PrepareRead(guard, area, n);
     }
-    cv.notify_all();
 
     // After signalling a piece with hold set, the receiver goes straight back
     // to the socket and waits for the release only once more bytes have come,
@@ -371,20 +390,7 @@ void IpClient::Execute()
     bool held = false;
     uint32_t heldMs = 0;
     Clock::time_point heldSince;
-    while (!stopping) {
-        uint8_t *area;
-        uint32_t n;
-        {
-            std::unique_lock<std::mutex> guard(lock);
-            // A full ring means "wait for the caller to take", not "peer closed".
-            cv.wait(guard, [this] { return stopping || qv_buf_getfree(ring) > 0; });
-            if (stopping)
-                break;
-            n = qv_buf_getfree(ring);
-            if (!EnsureScratch(n))
-                n = std::min(n, scratchSize);
-            area = scratch.get();
-        }
+    while (reading) {
         ssize_t r;
         do {
             r = ::recv(sock, area, n, 0);
@@ -401,11 +407,24 @@ void IpClient::Execute()
             if (releaseEvent.wait(remainingMs(heldMs, heldSince)) == AutoResetEvent::Wait::Broken)
                 break;
         }
-        if (!AppendReceived(area, static_cast<uint32_t>(r), held, heldMs))
-            break;
+        bool full;
+        {
+            // One pass under the lock per piece: append, then size the next read.
+            std::unique_lock<std::mutex> guard(lock);
+            if (!AppendReceived(guard, area, static_cast<uint32_t>(r), held, heldMs))
+                break;
+            full = qv_buf_getfree(ring) == 0;
+            if (!full)
+                reading = PrepareRead(guard, area, n);
+        }
         if (held && heldMs != AutoResetEvent::kForever && heldMs != 0)
             heldSince = Clock::now();
         dataEvent.set();
+        if (full) {
+            // Only the caller's take makes room, so wait for it after the signal.
+            std::unique_lock<std::mutex> guard(lock);
+            reading = PrepareRead(guard, area, n);
+        }
     }
 
     {

@@ -44,7 +44,9 @@ private:
     void ConfigureSocket();
     void FailConnect(int32_t error);
     bool EnsureScratch(uint32_t n);
-    bool AppendReceived(const uint8_t *area, uint32_t count, bool &holdNow, uint32_t &holdMs);
+    bool PrepareRead(std::unique_lock<std::mutex> &guard, uint8_t *&area, uint32_t &n);
+    bool AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t *area, uint32_t count,
+                        bool &holdNow, uint32_t &holdMs);
 
     // The descriptor lives from Connect to destruction: Disconnect only shuts it
     // down, so a receiver still in recv() can never read a reused number.
@@ -52,7 +54,8 @@ private:
     sockaddr_in peer{};
     std::atomic<int32_t> lastError{0};
 
-    std::mutex lock;              // ring, bufferSize, scratch, each send, the flags below
+    std::mutex sendLock;          // each whole send
+    std::mutex lock;              // ring, bufferSize, scratch, the flags below
     std::condition_variable cv;   // room in ring, receiver started, stopping
     QV_BUF ring = nullptr;
     int32_t bufferSize = 0;

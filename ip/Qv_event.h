@@ -1,7 +1,6 @@
 // Auto-reset event with an optional time limit, plus a "broken" state that
 // ends every wait at once: the other side of the hand-off has gone away.
-// Setting it with nobody asleep costs one atomic store; a waiter may first
-// spin for a few microseconds, since a sleeping thread is slow to wake.
+// Setting it while nobody sleeps on it costs two atomic operations.
 #pragma once
 
 #include <atomic>
@@ -22,14 +21,10 @@ public:
     void set();
     void setBroken(bool broken);
     // A pending signal is taken even when the event is broken, so bytes
-    // already handed over are not lost. spinUs (bounded by timeoutMs) is how
-    // long to poll before sleeping.
-    Wait wait(uint32_t timeoutMs, uint32_t spinUs = 0);
+    // already handed over are not lost.
+    Wait wait(uint32_t timeoutMs);
 
 private:
-    bool tryTake();
-    bool spin(uint32_t spinUs);
-
     std::mutex mutex_;
     std::condition_variable cv_;
     std::atomic<bool> signalled_{false};
