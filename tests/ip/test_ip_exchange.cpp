@@ -89,6 +89,18 @@ TEST_F(Connected, FullRingWaitsForRoomInsteadOfClosing)
     EXPECT_EQ(qv_ip_getlasterror(ip), 0);
 }
 
+TEST_F(Connected, ReplyThatExactlyFillsTheRingIsReturned)
+{
+    ASSERT_EQ(qv_ip_setbuffersize(ip, 16), 16);
+    Bytes reply(16);
+    std::iota(reply.begin(), reply.end(), 0x40);
+    PeerScript script([&] {
+        conn.read(1);
+        conn.write(reply);
+    });
+    EXPECT_EQ(exchange(ip, {1}, kGuardMs), reply);
+}
+
 TEST_F(Connected, CloseWakesAReceiverHeldAfterAnExchange)
 {
     PeerScript script([&] {
