@@ -64,9 +64,8 @@ void TFmDepts::buildLayout() {
     layout->addWidget(Splitter1, 1);
     layout->addWidget(bottomPanel);
 
-    // Buttons of an editor are not default buttons: Enter in the name edit must not close it.
-    for (QPushButton *b : {uiApply, uiLoad, uiSave})
-        b->setAutoDefault(false);
+    // Not a default button: Enter in the name edit must not apply.
+    uiApply->setAutoDefault(false);
 
     connect(uiDeptList, &QListWidget::currentRowChanged, this, &TFmDepts::uiDeptListClick);
     connect(uiDeptList, &QListWidget::itemClicked, this, &TFmDepts::uiDeptListClick);

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -71,33 +70,16 @@ void TFmLimits::buildLayout() {
     form->addWidget(uiEditPrice, 6, 0, 1, 2);
     form->setColumnStretch(1, 1);
 
-    auto *bottomPanel = new QWidget(this);
-    uiLoad = new QPushButton(QStringLiteral("Загрузить"), bottomPanel);
-    uiLoad->setObjectName(QStringLiteral("uiLoad"));
-    uiSave = new QPushButton(QStringLiteral("Выгрузить"), bottomPanel);
-    uiSave->setObjectName(QStringLiteral("uiSave"));
-    cxButton1 = new QPushButton(QStringLiteral("Закрыть"), bottomPanel);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    auto *buttons = new QHBoxLayout(bottomPanel);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addWidget(uiLoad);
-    buttons->addWidget(uiSave);
-    buttons->addStretch(1);
-    buttons->addWidget(cxButton1);  // stays at the bottom right when resized
+    QWidget *bottomPanel = loadSaveCloseBar(this, uiLoad, uiSave, cxButton1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch(1);
     layout->addWidget(bottomPanel);
 
-    // Enter in an edit must not upload or close.
-    for (QPushButton *b : {uiLoad, uiSave, cxButton1})
-        b->setAutoDefault(false);
-
     connect(uiMaxDept, &QSpinBox::valueChanged, this, &TFmLimits::uiMaxDeptPropertiesChange);
     connect(uiLoad, &QPushButton::clicked, this, &TFmLimits::uiLoadClick);
     connect(uiSave, &QPushButton::clicked, this, &TFmLimits::uiSaveClick);
-    connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 std::optional<LimitsBuffers> TFmLimits::preRead(QWidget *parent) {

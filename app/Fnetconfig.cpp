@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 
 #include "Ucodepage.h"
 #include "Udialogs.h"
+#include "Ueditorparts.h"
 #include "Uinaddr.h"
 #include "Usession.h"
 #include "qvtalvek.h"
@@ -63,9 +63,7 @@ void TFmNetConfig::buildLayout() {
     const auto addField = [&](const QString &name, const QString &caption) {
         auto *edit = new QLineEdit;
         edit->setObjectName(name);
-        auto *label = new QLabel(caption);
-        label->setBuddy(edit);
-        form->addRow(label, edit);
+        form->addRow(buddyLabel(caption, edit, this), edit);
         return edit;
     };
     uiAddr = addField(QStringLiteral("uiAddr"), QStringLiteral("IP адрес:"));
@@ -73,30 +71,15 @@ void TFmNetConfig::buildLayout() {
     uiGate = addField(QStringLiteral("uiGate"), QStringLiteral("Шлюз:"));
     uiDNS = addField(QStringLiteral("uiDNS"), QStringLiteral("Адрес DNS сервера:"));
 
-    const auto addButton = [](const QString &name, const QString &caption) {
-        auto *button = new QPushButton(caption);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
-        return button;
-    };
-    uiLoad = addButton(QStringLiteral("uiLoad"), QStringLiteral("Загрузить"));
-    uiSave = addButton(QStringLiteral("uiSave"), QStringLiteral("Выгрузить"));
-    cxButton1 = addButton(QStringLiteral("cxButton1"), QStringLiteral("Закрыть"));
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(uiLoad);
-    bottom->addWidget(uiSave);
-    bottom->addStretch(1);
-    bottom->addWidget(cxButton1);
+    QWidget *bottomPanel = loadSaveCloseBar(this, uiLoad, uiSave, cxButton1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch(1);
-    layout->addLayout(bottom);
+    layout->addWidget(bottomPanel);
 
     connect(uiLoad, &QPushButton::clicked, this, &TFmNetConfig::uiLoadClick);
     connect(uiSave, &QPushButton::clicked, this, &TFmNetConfig::uiSaveClick);
-    connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TFmNetConfig::fill(const uint8_t *record) {

@@ -68,9 +68,8 @@ void TFmTaxes::buildLayout() {
     layout->addWidget(Splitter1, 1);
     layout->addWidget(bottomPanel);
 
-    // Enter in an edit must not close the editor.
-    for (QPushButton *b : {uiApply, uiLoad, uiSave})
-        b->setAutoDefault(false);
+    // Not a default button: Enter in an edit must not apply.
+    uiApply->setAutoDefault(false);
 
     connect(uiTaxList, &QListWidget::currentRowChanged, this, &TFmTaxes::uiTaxListClick);
     connect(uiTaxList, &QListWidget::itemClicked, this, &TFmTaxes::uiTaxListClick);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Udialogs.h"
+#include "Ueditorparts.h"
 #include "Usession.h"
 #include "qvtalvek.h"
 
@@ -75,27 +75,16 @@ void TFmUsers::buildLayout() {
     uiActive->setLayoutDirection(Qt::RightToLeft);
     uiApply = new QPushButton(QStringLiteral("Применить"));
     uiApply->setObjectName(QStringLiteral("uiApply"));
-    uiLoad = new QPushButton(QStringLiteral("Загрузить"));
-    uiLoad->setObjectName(QStringLiteral("uiLoad"));
-    uiSave = new QPushButton(QStringLiteral("Выгрузить"));
-    uiSave->setObjectName(QStringLiteral("uiSave"));
-    for (QPushButton *button : {uiPwdBtn, uiApply, uiLoad, uiSave})
+    for (QPushButton *button : {uiPwdBtn, uiApply})
         button->setAutoDefault(false);
-
-    auto *nameLabel = new QLabel(QStringLiteral("Имя:"));
-    nameLabel->setBuddy(uiName);
-    auto *barcodeLabel = new QLabel(QStringLiteral("ШК:"));
-    barcodeLabel->setBuddy(uiBarcode);
-    auto *passwordLabel = new QLabel(QStringLiteral("Пароль:"));
-    passwordLabel->setBuddy(uiPassword);
 
     auto *editPanel = new QWidget;
     auto *grid = new QGridLayout(editPanel);
-    grid->addWidget(nameLabel, 0, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("Имя:"), uiName, editPanel), 0, 0);
     grid->addWidget(uiName, 0, 1, 1, 2);
-    grid->addWidget(barcodeLabel, 1, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("ШК:"), uiBarcode, editPanel), 1, 0);
     grid->addWidget(uiBarcode, 1, 1, 1, 2);
-    grid->addWidget(passwordLabel, 2, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("Пароль:"), uiPassword, editPanel), 2, 0);
     grid->addWidget(uiPassword, 2, 1);
     grid->addWidget(uiPwdBtn, 2, 2);
     grid->addWidget(uiAutoStart, 3, 0, 1, 2, Qt::AlignLeft);
@@ -103,25 +92,18 @@ void TFmUsers::buildLayout() {
     grid->addWidget(uiApply, 5, 2);
     grid->setRowStretch(6, 1);
 
-    Splitter1 = new QSplitter(Qt::Horizontal);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->addWidget(uiUserList);
-    Splitter1->addWidget(editPanel);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({169, 278});
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(uiLoad);
-    bottom->addWidget(uiSave);
-    bottom->addStretch(1);
+    Splitter1 = listBesideEditor(this, uiUserList, editPanel, 447, 169);
+    QWidget *bottomPanel = loadSaveBar(this, uiLoad, uiSave);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter1, 1);
-    layout->addLayout(bottom);
+    layout->addWidget(bottomPanel);
 
     // Any change of the chosen cashier fills the edits, also from the keyboard,
     // so "Применить" never stores one cashier's edits into another.
     connect(uiUserList, &QTreeWidget::itemSelectionChanged, this, &TFmUsers::uiUserListClick);
+    // A click on the chosen cashier shows the record again, dropping edits not applied.
+    connect(uiUserList, &QTreeWidget::itemClicked, this, &TFmUsers::uiUserListClick);
     connect(uiPwdBtn, &QPushButton::clicked, this, &TFmUsers::uiPwdBtnClick);
     connect(uiAutoStart, &QCheckBox::toggled, this, &TFmUsers::uiAutoStartClick);
     connect(uiApply, &QPushButton::clicked, this, &TFmUsers::uiApplyClick);
@@ -137,6 +119,7 @@ void TFmUsers::FormCreate() {
 
 void TFmUsers::fill(const uint8_t *users, const uint8_t *config) {
     m_list.fill(users, config);
+    m_shown = -1;
     rebuildList();
 }
 
@@ -166,6 +149,7 @@ void TFmUsers::uiUserListClick() {
     if (i < 0)
         return;
     m_filling = true;
+    m_shown = i;
     uiName->setText(m_list.name(i));
     uiBarcode->setText(m_list.barcode(i));
     uiActive->setChecked(m_list.isActive(i));
@@ -184,9 +168,10 @@ void TFmUsers::uiPwdBtnClick() {
 void TFmUsers::uiAutoStartClick(bool checked) {
     if (m_filling || checked)
         return;
-    // Unchecking takes effect at once; checking waits for "Применить".
-    const int i = selectedIndex();
-    if (i >= 0 && !m_list.isAutoStart(i))
+    // Unchecking takes effect at once, but only on the auto-start cashier
+    // itself (also after "Применить" cleared the selection); checking waits
+    // for "Применить".
+    if (m_shown < 0 || !m_list.isAutoStart(m_shown))
         return;
     m_list.clearAutoStart();
     refreshMarkers();

@@ -56,4 +56,7 @@ private:
 
     UserList m_list;
     bool m_filling = false;
+    // The cashier the edit controls were last filled from (-1: none since
+    // the list was filled); it stays after "Применить" clears the selection.
+    int m_shown = -1;
 };

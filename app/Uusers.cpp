@@ -1,21 +1,9 @@
 #include "Uusers.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "Ucodepage.h"
+#include "Urecordname.h"
 #include "Utextlines.h"
 #include "qvtalvek.h"
-
-namespace {
-
-// Stores text zero-terminated in a field of fieldSize bytes, cut to fieldSize - 1.
-void storeText(char *field, size_t fieldSize, const QByteArray &text) {
-    std::memset(field, 0, fieldSize);
-    std::memcpy(field, text.constData(), std::min(static_cast<size_t>(text.size()), fieldSize - 1));
-}
-
-}  // namespace
 
 void UserList::fill(const uint8_t *users, const uint8_t *config) {
     m_autoStart = config[0];
@@ -52,8 +40,8 @@ UserList::ApplyResult UserList::apply(int i, const UserEdit &edit) {
         return ApplyResult::EmptyPassword;
 
     _TalvekUser &user = m_users.at(static_cast<size_t>(i));
-    storeText(user.name, sizeof user.name, toAnsi(name).left(NameMax));
-    storeText(user.barcode, sizeof user.barcode, toAnsi(trimBlanks(edit.barcode)).left(BarcodeMax));
+    storeRecordName(user.name, sizeof user.name, NameMax, name);
+    storeRecordName(user.barcode, sizeof user.barcode, BarcodeMax, trimBlanks(edit.barcode));
     if (edit.active)
         user.flags = static_cast<uint8_t>(user.flags | TALVEK_USER_ACTIVE);
     else

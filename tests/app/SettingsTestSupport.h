@@ -1,6 +1,7 @@
 // Pieces shared by the departments, taxes and limits editors' tests:
-// settings-area blocks of the emulator and packed records built by hand
-// (not through the library, so a packing fault cannot hide on both sides).
+// packed records built by hand (not through the library, so a packing
+// fault cannot hide on both sides); the emulator helpers come from
+// EditorTestSupport.h.
 #pragma once
 
 #include <QByteArray>
@@ -8,9 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "AppTestSupport.h"
+#include "EditorTestSupport.h"
 
 namespace settings_test {
+
+using namespace editor_test;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -19,26 +22,6 @@ constexpr uint32_t kDeptBlock = 4;
 constexpr uint32_t kTaxBlock = 6;
 constexpr uint8_t kReadCommand = 0xC2;
 constexpr uint8_t kWriteCommand = 0xC3;
-
-inline Bytes settingsBlock(const talvek_emu::Emulator &emu, uint32_t block) {
-    return emu.readBlocks(emu.layout().settingsStart + block, 1);
-}
-
-inline void putSettingsBlock(talvek_emu::Emulator &emu, uint32_t block, const Bytes &bytes) {
-    emu.writeBlocks(emu.layout().settingsStart + block, bytes);
-}
-
-// Makes the n-th block read of the next session fail (n = 1 is the
-// session's own read of block 0; the settings reads follow it).
-inline void failRead(talvek_emu::Emulator &emu, int n) {
-    for (int i = 1; i < n; ++i)
-        emu.injectFault({talvek_emu::FaultKind::None, 0, 0, kReadCommand});
-    emu.injectFault({talvek_emu::FaultKind::BadStatus, 0, 1, kReadCommand});
-}
-
-inline void failWrite(talvek_emu::Emulator &emu) {
-    emu.injectFault({talvek_emu::FaultKind::BadStatus, 0, 1, kWriteCommand});
-}
 
 inline void putLe(uint8_t *at, uint64_t value, int width) {
     for (int i = 0; i < width; ++i)

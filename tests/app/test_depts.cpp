@@ -71,9 +71,9 @@ void inSituation(Situation s, const EditorKind &editor, const std::function<void
     ASSERT_TRUE(reg.started());
     reg.emu.loadSample();
     if (s == Situation::FirstReadFails)
-        failRead(reg.emu, 2);
+        refuseRequest(reg.emu, kReadCommand, 1);
     if (s == Situation::LastReadFails)
-        failRead(reg.emu, 1 + editor.settingsReads);
+        refuseRequest(reg.emu, kReadCommand, editor.settingsReads);
     std::unique_ptr<TempConfig> refused;
     if (s == Situation::Refused)
         refused = std::make_unique<TempConfig>(closedPort());
@@ -154,8 +154,8 @@ protected:
         putTax(taxes, 2, 0xA3, toAnsi(QStringLiteral("Налог 12,5")), 1250, 0);
         putTax(taxes, 3, 0xA4, QByteArray(), 0, 0);
         putTax(taxes, 4, 0xA5, toAnsi(QStringLiteral("Без налога")), 0, 0);
-        putSettingsBlock(reg.emu, kDeptBlock, depts);
-        putSettingsBlock(reg.emu, kTaxBlock, taxes);
+        writeSettingsBlocks(reg.emu, kDeptBlock, depts);
+        writeSettingsBlocks(reg.emu, kTaxBlock, taxes);
 
         auto buffers = TFmDepts::preRead(nullptr);
         ASSERT_TRUE(buffers.has_value());
@@ -278,8 +278,8 @@ TEST_F(DeptsEditor, ApplyCutsALongNameToTwelveBytes) {
 TEST_F(DeptsEditor, UploadWithoutEditsWritesTheRecordsBackAsRead) {
     form->uiSave->click();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Выгрузка завершена")});
-    EXPECT_EQ(settingsBlock(reg.emu, kDeptBlock), asUploaded(depts));
-    EXPECT_EQ(settingsBlock(reg.emu, kTaxBlock), taxes);
+    EXPECT_EQ(settingsBlocks(reg.emu, kDeptBlock), asUploaded(depts));
+    EXPECT_EQ(settingsBlocks(reg.emu, kTaxBlock), taxes);
 }
 
 TEST_F(DeptsEditor, UploadChangesOnlyTheAppliedDepartment) {
@@ -288,7 +288,7 @@ TEST_F(DeptsEditor, UploadChangesOnlyTheAppliedDepartment) {
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Выгрузка завершена")});
     Bytes expected = asUploaded(depts);
     putDept(expected, 6, uint8_t(0x86), toAnsi(QStringLiteral("Рыба")), 5, 7);
-    EXPECT_EQ(settingsBlock(reg.emu, kDeptBlock), expected);
+    EXPECT_EQ(settingsBlocks(reg.emu, kDeptBlock), expected);
     int writes = 0;
     for (const talvek_emu::Request &r : reg.emu.requests())
         if (r.command == kWriteCommand) {
@@ -300,7 +300,7 @@ TEST_F(DeptsEditor, UploadChangesOnlyTheAppliedDepartment) {
 
 TEST_F(DeptsEditor, UploadFailuresAreReportedWithTheirCode) {
     applyEdit(0, QStringLiteral("Кефир"), 0, 5);
-    failWrite(reg.emu);
+    refuseRequest(reg.emu, kWriteCommand);
     form->uiSave->click();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка выгрузки данных -2")});
 
@@ -313,7 +313,7 @@ TEST_F(DeptsEditor, UploadFailuresAreReportedWithTheirCode) {
 TEST_F(DeptsEditor, LoadReplacesEditsAndAFailedLoadKeepsThem) {
     applyEdit(0, QStringLiteral("Кефир"), 0, 5);
     putDept(depts, 1, 0x22, toAnsi(QStringLiteral("Сметана")), 2, 4);
-    putSettingsBlock(reg.emu, kDeptBlock, depts);
+    writeSettingsBlocks(reg.emu, kDeptBlock, depts);
     form->uiLoad->click();
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(form->uiDeptList->item(0)->text(), QStringLiteral("Молоко"));

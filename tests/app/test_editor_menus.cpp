@@ -1,15 +1,27 @@
 // The cashiers, texts and network editors open from the main window only
 // after their pre-read succeeded; the macros window opens without one.
+// Every editor window: caption, size, its controls, labels that lead to their edits, and
+// buttons that Enter in an edit never presses.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "EditorTestSupport.h"
+#include "Fdepts.h"
+#include "Flimits.h"
+#include "Fmacros.h"
 #include "Fmain.h"
+#include "Fnetconfig.h"
+#include "Ftaxes.h"
+#include "Ftext.h"
+#include "Fusers.h"
 #include "Ucodepage.h"
 #include "qvtalvek.h"
 
@@ -135,5 +147,64 @@ TEST(EditorMenus, MacrosWindowOpensWithoutReadingTheRegister) {
     TFmMain main;
     EXPECT_EQ(runHandler(main, &TFmMain::N6Click, nullptr).className, QStringLiteral("TFmMacros"));
     EXPECT_EQ(reg.emu.connectionsAccepted(), 0);
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST(EditorForms, CaptionSizeControlsBuddiesAndNoDefaultButtons) {
+    testApp();
+    ScriptedDialogs dialogs;
+    struct Form {
+        std::function<QDialog *()> make;
+        const char *caption;
+        QSize size;
+        bool hasClose;  // "Закрыть" closes with an OK result
+        QStringList controls;
+    };
+    const Form forms[] = {
+        {[] { return new TFmUsers; }, "Кассиры", {447, 337}, false,
+         {"uiUserList", "Splitter1", "uiName", "uiBarcode", "uiPassword", "uiPwdBtn", "uiAutoStart",
+          "uiActive", "uiApply", "uiLoad", "uiSave"}},
+        {[] { return new TFmDepts(nullptr, DeptsBuffers{}); }, "Отделы", {414, 299}, false,
+         {"uiDeptList", "Splitter1", "uiName", "uiTax", "uiTaxValue", "uiDigits", "uiApply", "uiLoad",
+          "uiSave"}},
+        {[] { return new TFmTaxes(nullptr, TaxesBuffer{}); }, "Налоги", {414, 310}, false,
+         {"uiTaxList", "Splitter1", "uiName", "uiValue", "uiInclusive", "uiApply", "uiLoad", "uiSave"}},
+        {[] { return new TFmLimits(nullptr, LimitsBuffers{}); }, "Ограничения", {310, 276}, true,
+         {"uiMaxDept", "uiDefDept", "uiMaxPrice", "uiMaxDeposit", "uiMaxQuant", "uiAutoIncass",
+          "uiEditPrice", "uiLoad", "uiSave"}},
+        {[] { return new TFmText; }, "Тексты", {308, 374}, false,
+         {"uiOrgInn", "uiOrgName1", "uiOrgName3", "uiHeader1", "uiHeader6", "uiFooter1", "uiFooter6",
+          "uiImportBtn", "uiExportBtn"}},
+        {[] { return new TFmNetConfig; }, "Настройка сети", {325, 282}, true,
+         {"uiAddr", "uiMask", "uiGate", "uiDNS", "uiLoad", "uiSave"}},
+        {[] { return new TFmMacros; }, "Макросы", {438, 280}, false, {"uiCmdMemo", "uiBtnSend", "uiLogMemo"}},
+    };
+    for (const Form &f : forms) {
+        SCOPED_TRACE(f.caption);
+        std::unique_ptr<QDialog> form(f.make());
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(f.caption));
+        EXPECT_EQ(form->size(), f.size);
+        EXPECT_EQ(form->font().family(), QStringLiteral("Tahoma"));
+        for (const QString &name : f.controls) {
+            EXPECT_NE(form->findChild<QWidget *>(name), nullptr) << name.toStdString();
+        }
+        for (QLabel *label : form->findChildren<QLabel *>()) {
+            if (label->text().endsWith(QLatin1Char(':'))) {
+                EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            }
+        }
+        for (QPushButton *button : form->findChildren<QPushButton *>()) {
+            EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+        }
+        auto *close = form->findChild<QPushButton *>(QStringLiteral("cxButton1"));
+        ASSERT_EQ(close != nullptr, f.hasClose);
+        if (close) {
+            EXPECT_EQ(close->text(), QStringLiteral("Закрыть"));
+            form->show();
+            close->click();
+            EXPECT_EQ(form->result(), QDialog::Accepted);
+            EXPECT_FALSE(form->isVisible());
+        }
+    }
     EXPECT_TRUE(dialogs.calls.empty());
 }

@@ -85,11 +85,11 @@ protected:
         putLe(&config[60], 1000000, 8);  // 100
         putLe(&config[68], 30000, 8);    // 3
         putLe(&config[76], 0xFFFFFFF1u, 4);
-        putSettingsBlock(reg.emu, kConfigBlock, config);
+        writeSettingsBlocks(reg.emu, kConfigBlock, config);
         depts.assign(256, 0);
         for (int i = 0; i < 16; ++i)
             putDept(depts, i, 0x40, toAnsi(QStringLiteral("Отдел %1").arg(i + 1)), 1, 6);
-        putSettingsBlock(reg.emu, kDeptBlock, depts);
+        writeSettingsBlocks(reg.emu, kDeptBlock, depts);
 
         auto buffers = TFmLimits::preRead(nullptr);
         ASSERT_TRUE(buffers.has_value());
@@ -165,7 +165,7 @@ TEST_F(LimitsEditor, UploadChecksTheThreeMaximaInOrderBeforeConnecting) {
         EXPECT_EQ(dialogs.messages(), QStringList{QString::fromUtf8(c.message)});
     }
     EXPECT_EQ(reg.emu.connectionsAccepted(), connections);
-    EXPECT_EQ(settingsBlock(reg.emu, kConfigBlock), config);
+    EXPECT_EQ(settingsBlocks(reg.emu, kConfigBlock), config);
 }
 
 TEST_F(LimitsEditor, UploadWritesOnlyTheLimitsBytesOfTheConfigBlock) {
@@ -198,14 +198,14 @@ TEST_F(LimitsEditor, UploadWritesOnlyTheLimitsBytesOfTheConfigBlock) {
         putLe(&expected[60], 2502500, 8);
         putLe(&expected[68], 3, 8);
         putLe(&expected[76], c.flags, 4);
-        EXPECT_EQ(settingsBlock(reg.emu, kConfigBlock), expected);
+        EXPECT_EQ(settingsBlocks(reg.emu, kConfigBlock), expected);
     }
-    EXPECT_EQ(settingsBlock(reg.emu, kDeptBlock), depts);
+    EXPECT_EQ(settingsBlocks(reg.emu, kDeptBlock), depts);
     EXPECT_EQ(writeRequests(), 3);  // one per upload, none to the departments
 }
 
 TEST_F(LimitsEditor, UploadFailuresAreReportedWithTheirCode) {
-    failWrite(reg.emu);
+    refuseRequest(reg.emu, kWriteCommand);
     form->uiSave->click();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка выгрузки данных -2")});
 
@@ -220,7 +220,7 @@ TEST_F(LimitsEditor, LoadShowsTheRegistersValuesWithoutMessages) {
     Bytes changed = config;
     changed[32] = 3;  // below the default department the editor shows now
     changed[33] = 2;
-    putSettingsBlock(reg.emu, kConfigBlock, changed);
+    writeSettingsBlocks(reg.emu, kConfigBlock, changed);
     form->uiLoad->click();
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(form->uiMaxDept->value(), 3);
@@ -239,12 +239,12 @@ TEST_F(LimitsEditor, ValuesOutsideTheControlsRangesShowAtTheNearestBound) {
     odd[32] = 0;
     odd[33] = 200;  // no such department
     putLe(&odd[44], std::numeric_limits<uint64_t>::max(), 8);
-    putSettingsBlock(reg.emu, kConfigBlock, odd);
+    writeSettingsBlocks(reg.emu, kConfigBlock, odd);
     form->uiLoad->click();
     EXPECT_EQ(form->uiMaxDept->value(), 1);
     EXPECT_EQ(form->uiDefDept->currentIndex(), -1);
     form->uiSave->click();
-    const Bytes written = settingsBlock(reg.emu, kConfigBlock);
+    const Bytes written = settingsBlocks(reg.emu, kConfigBlock);
     EXPECT_EQ(written[32], 1);
     EXPECT_EQ(written[33], 0);
     EXPECT_EQ(getLe(&written[44], 8), std::numeric_limits<uint64_t>::max());

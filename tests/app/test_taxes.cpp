@@ -33,9 +33,9 @@ protected:
         putTax(taxes, 2, 0xA3, toAnsi(QStringLiteral("Налог 12,5")), 1250, 7);
         putTax(taxes, 3, 0xA4, QByteArray(), 0, 0);
         putTax(taxes, 4, 0xA5, "ABCDEFGHIJKLMNOPQRS", 9999, 0);
-        putSettingsBlock(reg.emu, kTaxBlock, taxes);
+        writeSettingsBlocks(reg.emu, kTaxBlock, taxes);
         depts.assign(256, 0x3C);
-        putSettingsBlock(reg.emu, kDeptBlock, depts);
+        writeSettingsBlocks(reg.emu, kDeptBlock, depts);
 
         auto buffer = TFmTaxes::preRead(nullptr);
         ASSERT_TRUE(buffer.has_value());
@@ -138,12 +138,12 @@ TEST_F(TaxesEditor, UploadChangesOnlyTheAppliedTaxAndKeepsTheRestOfTheBlock) {
     Bytes expected = taxes;
     putTax(expected, 3, 0xA4, toAnsi(QStringLiteral("Сбор")), 1250, 1);
     expected[2 * 24 + 23] = 7;  // not applied: carried as read
-    EXPECT_EQ(settingsBlock(reg.emu, kTaxBlock), expected);
-    EXPECT_EQ(settingsBlock(reg.emu, kDeptBlock), depts);
+    EXPECT_EQ(settingsBlocks(reg.emu, kTaxBlock), expected);
+    EXPECT_EQ(settingsBlocks(reg.emu, kDeptBlock), depts);
 }
 
 TEST_F(TaxesEditor, UploadFailuresAreReportedWithTheirCode) {
-    failWrite(reg.emu);
+    refuseRequest(reg.emu, kWriteCommand);
     form->uiSave->click();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка выгрузки данных -2")});
 
@@ -161,7 +161,7 @@ TEST_F(TaxesEditor, LoadReplacesEditsAndAFailedLoadKeepsThem) {
     EXPECT_EQ(form->data().tax(0).rate, 1800);
 
     applyEdit(0, QStringLiteral("Акциз"), 20, false);
-    failRead(reg.emu, 2);
+    refuseRequest(reg.emu, kReadCommand, 1);
     form->uiLoad->click();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка загрузки данных -2")});
     EXPECT_EQ(form->uiTaxList->item(0)->text(), QStringLiteral("Акциз"));

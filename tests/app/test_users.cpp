@@ -144,6 +144,19 @@ TEST_F(UsersTest, ApplyValidatesAndStores) {
     }
 }
 
+TEST_F(UsersTest, ClickingTheChosenCashierAgainDropsEditsNotApplied) {
+    TFmUsers form;
+    fill(form, {makeUser(1, QStringLiteral("Иванов"), "", TALVEK_USER_ACTIVE)}, 0);
+    choose(form, 0);
+    form.uiName->setText(QStringLiteral("Сидоров"));
+    form.uiBarcode->setText(QStringLiteral("46001"));
+    form.uiActive->setChecked(false);
+    emit form.uiUserList->itemClicked(form.uiUserList->topLevelItem(0), 0);
+    EXPECT_EQ(form.uiName->text(), QStringLiteral("Иванов"));
+    EXPECT_EQ(form.uiBarcode->text(), QString());
+    EXPECT_TRUE(form.uiActive->isChecked());
+}
+
 TEST_F(UsersTest, UncheckingAutoStartClearsItAtOnceCheckingWaitsForApply) {
     TFmUsers form;
     fill(form, {makeUser(1, QStringLiteral("Иванов")), makeUser(2, QStringLiteral("Петров"))}, 2);
@@ -156,6 +169,36 @@ TEST_F(UsersTest, UncheckingAutoStartClearsItAtOnceCheckingWaitsForApply) {
     form.uiAutoStart->setChecked(false);
     EXPECT_EQ(form.userList().autoStart(), 0);
     EXPECT_EQ(itemText(form, 1, 1), QString());
+}
+
+TEST_F(UsersTest, AfterApplyTheAutoStartBoxStillBelongsToTheAppliedCashier) {
+    struct Case {
+        const char *what;
+        int applied;         // cashier applied with the box cleared, then the box is checked and cleared
+        uint8_t autoStartAfter;
+    };
+    const Case cases[] = {
+        {"another cashier: the auto-start cashier stays", 0, 2},
+        {"the auto-start cashier itself: cleared at once", 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TFmUsers form;
+        fill(form, {makeUser(1, QStringLiteral("Иванов")), makeUser(2, QStringLiteral("Петров"))}, 2);
+        choose(form, c.applied);
+        form.uiAutoStart->setChecked(c.applied == 1);
+        form.uiApply->click();
+        ASSERT_TRUE(form.uiUserList->selectedItems().isEmpty());
+        form.uiAutoStart->setChecked(true);
+        form.uiAutoStart->setChecked(false);
+        EXPECT_EQ(form.userList().autoStart(), c.autoStartAfter);
+    }
+    // Before any cashier was chosen the box belongs to none.
+    TFmUsers form;
+    fill(form, {makeUser(1, QStringLiteral("Иванов"))}, 1);
+    form.uiAutoStart->setChecked(true);
+    form.uiAutoStart->setChecked(false);
+    EXPECT_EQ(form.userList().autoStart(), 1);
 }
 
 TEST_F(UsersTest, UploadWritesFirstBlockKeepsSecondAndConfig) {
