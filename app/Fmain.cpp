@@ -130,7 +130,8 @@ TFmMain::TFmMain(QWidget *parent) : QMainWindow(parent) {
     panel->setFixedWidth(100);
     uiStatusBar->addWidget(panel);
     setStatusBar(uiStatusBar);
-    resize(617, 434 + uiMainMenu->sizeHint().height() + uiStatusBar->sizeHint().height());
+    // The client area (617 x 434) lies below the menu bar and holds the status bar.
+    resize(617, 434 + uiMainMenu->sizeHint().height());
 
     m_queue = qv_buf_open(1, QueueSize);
 

@@ -1,5 +1,5 @@
 // The main window: menus, the goods grid, the info panel, the transfer
-// queue and the current file name. Its handlers live in three files:
+// queue and the current file name. Its handlers live in four files:
 // Fmain.cpp (start-up, shut-down, settings, the grid's pop-up menu),
 // Fmain_goods.cpp (download, upload, CSV files), Fmain_depts.cpp
 // (departments, taxes, limits) and Fmain_editors.cpp (cashiers, texts,

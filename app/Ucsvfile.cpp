@@ -7,6 +7,7 @@
 
 #include "Ucodepage.h"
 #include "Udialogs.h"
+#include "Unumbers.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ AppError parseError(const QString &fileName, int line, const QString &reason) {
 struct Record {
     int line = 0;
     QStringList values;
-    bool blank = false;  // an empty line
+    bool blank = false;  // an empty line, or blanks only
 };
 
 // Splits the text into records; quoted values may span lines.
@@ -62,7 +63,7 @@ public:
             skipLineBreak();
             break;
         }
-        record.blank = !quoted && record.values.size() == 1 && record.values.first().isEmpty();
+        record.blank = !quoted && record.values.size() == 1 && record.values.first().trimmed().isEmpty();
         return true;
     }
 
@@ -329,10 +330,6 @@ std::optional<qint64> CsvGoodsFile::parsePrice(const QString &value) {
 }
 
 QString CsvGoodsFile::formatPrice(qint64 value) {
-    const quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
-    QString fraction = QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
-    while (fraction.size() > 2 && fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    return (value < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 10000) +
-           QLatin1Char('.') + fraction;
+    // The editor's plain form, always with a decimal point.
+    return editMoney(value, QLocale::c());
 }

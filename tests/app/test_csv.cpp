@@ -2,6 +2,8 @@
 // with the table and the current file name left as they were.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QFile>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
@@ -140,7 +142,7 @@ TEST_F(CsvTest, LongTextsAreCutToTheFieldSizes) {
     const QString name40 = QStringLiteral("Наименование длиной ровно сорок символов");
     ASSERT_EQ(name40.size(), 40);
     writeFile(QStringLiteral("long.csv"),
-              toAnsi(QStringLiteral("intcode, name ,BARCODE,DEPT,PRICE\n7,%1,46000000000012,3,5\n\n")
+              toAnsi(QStringLiteral("intcode, name ,BARCODE,DEPT,PRICE\n7,%1,46000000000012,3,5\n\n \t\n")
                          .arg(name40)));
     open(QStringLiteral("long.csv"));
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('\n').toStdString();
@@ -223,6 +225,18 @@ TEST(CsvPrice, TextToTenThousandths) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(CsvGoodsFile::parsePrice(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(CsvPrice, TenThousandthsToTextWithAPoint) {
+    const struct {
+        qint64 value;
+        const char *text;
+    } cases[] = {
+        {123400, "12.34"}, {5, "0.0005"}, {0, "0.00"}, {-10000, "-1.00"}, {1234567890, "123456.789"},
+        {std::numeric_limits<qint64>::min(), "-922337203685477.5808"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CsvGoodsFile::formatPrice(c.value), QString::fromLatin1(c.text)) << c.value;
 }
 
 }  // namespace

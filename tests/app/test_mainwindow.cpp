@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <memory>
 
 #include "AppTestSupport.h"
@@ -201,6 +202,18 @@ TEST_F(MainWindowTest, ApplicationShowsEscapedErrors) {
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&thrower, &event);
     EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("Ошибка в обработчике")});
+}
+
+// The client area below the menu bar is 617 x 434, the status bar inside it.
+TEST_F(MainWindowTest, ClientAreaHoldsPanelGridAndStatusBar) {
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), 617);
+    EXPECT_EQ(window->height() - window->uiMainMenu->height(), 434);
+    EXPECT_EQ(window->centralWidget()->height() + window->uiStatusBar->height(), 434);
+    EXPECT_EQ(window->uiInfoPanel->height(), 41);
+    EXPECT_EQ(window->uiInfoPanel->y(), 0);
+    window->hide();
 }
 
 }  // namespace

@@ -125,6 +125,8 @@ TEST_F(ParamsTest, FirstStartDialogShowsDefaultsAndSaveCreatesTheFile) {
     loadFromDefaults();
     TFmParams dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Настройки"));
+    EXPECT_EQ(dlg.minimumSize(), QSize(386, 100));
+    EXPECT_EQ(dlg.maximumSize(), QSize(386, 100));
     EXPECT_EQ(dlg.uiAddrEdit->text(), Def);
     EXPECT_EQ(dlg.uiPortEdit->text(), QStringLiteral("8080"));
     EXPECT_EQ(dlg.uiAddrLabel->buddy(), dlg.uiAddrEdit);

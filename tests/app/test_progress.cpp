@@ -84,4 +84,18 @@ TEST_F(ProgressTest, DestroyingWaitsForARunningWorker) {
     EXPECT_EQ(qv_buf_getused(queue), 0u);
 }
 
+TEST(ProgressLayout, FixedSizeButtonAndBar) {
+    testApp();
+    TFmProgress dlg(nullptr);
+    EXPECT_EQ(dlg.minimumSize(), QSize(420, 116));
+    EXPECT_EQ(dlg.maximumSize(), QSize(420, 116));
+    EXPECT_EQ(dlg.uiTextPanel->geometry(), QRect(0, 0, 420, 116 - 41));
+    EXPECT_EQ(dlg.uiProgressBar->geometry(), QRect(30, 48, 360, 17));
+    EXPECT_EQ(dlg.uiCloseBtn->size(), QSize(75, 25));
+    // Centred in the bottom panel.
+    const QRect button(dlg.uiCloseBtn->mapTo(&dlg, QPoint(0, 0)), dlg.uiCloseBtn->size());
+    EXPECT_EQ(button.center().x(), 420 / 2 - 1);
+    EXPECT_GE(button.top(), 116 - 41);
+}
+
 }  // namespace
