@@ -5,16 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
+port=${TALVEK_EMULATOR_PORT:-18080}
+build=build/release
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALVEK_BUILD_TESTS=OFF -DTALVEK_BUILD_BENCH=OFF
+cmake --build "$build" -j "$(nproc)" --target TalvekUtility talvek-emulator
+
+# Built either way; only running the window needs a display.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   echo "No display found: the utility needs one. Run this script from a desktop session,"
   echo "or under a virtual display: apt-get install -y xvfb && xvfb-run -a bash scripts/run.sh"
   exit 1
 fi
-
-port=${TALVEK_EMULATOR_PORT:-18080}
-build=build/release
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALVEK_BUILD_TESTS=OFF -DTALVEK_BUILD_BENCH=OFF
-cmake --build "$build" -j "$(nproc)" --target TalvekUtility talvek-emulator
 
 # The utility reads config.ini beside its executable.
 app_dir=$(dirname "$(find "$build" -name TalvekUtility -type f -perm -u+x | head -n 1)")
