@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 
-// Sanitizer builds run fewer (see CMakeLists.txt); TALVEK_IP_CYCLES overrides.
+// TALVEK_IP_CYCLES overrides the count.
 #ifndef IP_CYCLES
 #define IP_CYCLES 10000
 #endif
