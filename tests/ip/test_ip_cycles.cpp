@@ -10,9 +10,7 @@
 #include <cstdlib>
 
 // TALVEK_IP_CYCLES overrides the count.
-#ifndef IP_CYCLES
-#define IP_CYCLES 10000
-#endif
+constexpr int kDefaultCycles = 10000;
 
 namespace {
 
@@ -81,7 +79,7 @@ TEST(IpCycles, OpenExchangeCloseLeavesNoThreadOrDescriptor)
     const Usage before = usageNow();
 
     const char *override = std::getenv("TALVEK_IP_CYCLES");
-    const int cycles = override ? std::atoi(override) : IP_CYCLES;
+    const int cycles = override ? std::atoi(override) : kDefaultCycles;
     int failed = 0;
     for (int i = 0; i < cycles; ++i) {
         failed += !oneCycle(emu.port(), request);
