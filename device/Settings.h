@@ -26,7 +26,8 @@ struct BlockSpan {
     size_t length;
 };
 
-// Each returns -3 without a settings area, before anything is sent.
+// Each returns 0 for a null session or buffer and -3 without a settings
+// area, before anything is sent.
 int32_t read_settings_blocks(Device *dev, uint32_t block, uint32_t count, uint8_t *dest);
 int32_t write_settings_blocks(Device *dev, uint32_t block, uint32_t count, const uint8_t *src);
 // The caller's buffer is touched only after a successful read.

@@ -10,69 +10,55 @@ namespace {
 const BlockSpan NETWORK_SPANS[] = {{16, 0, TALVEK_NETWORK_SIZE}};
 const BlockSpan USERCFG_SPANS[] = {{80, 0, TALVEK_USERCFG_SIZE}};
 
-int32_t read_whole(QV_TALVEK dev, uint32_t block, uint32_t count, uint8_t *buf) {
-    if (dev == nullptr || buf == nullptr) return QV_TALVEK_OK;
-    return read_settings_blocks(dev, block, count, buf);
-}
-
-int32_t write_whole(QV_TALVEK dev, uint32_t block, uint32_t count, const uint8_t *buf) {
-    if (dev == nullptr || buf == nullptr) return QV_TALVEK_OK;
-    return write_settings_blocks(dev, block, count, buf);
-}
-
 }  // namespace
 
 extern "C" {
 
 QV_API int32_t qv_talvek_read_users(QV_TALVEK dev, uint8_t *buf) {
-    return read_whole(dev, USERS_BLOCK, 2, buf);
+    return read_settings_blocks(dev, USERS_BLOCK, 2, buf);
 }
 
 QV_API int32_t qv_talvek_write_users(QV_TALVEK dev, const uint8_t *buf) {
-    return write_whole(dev, USERS_BLOCK, 2, buf);
+    return write_settings_blocks(dev, USERS_BLOCK, 2, buf);
 }
 
 QV_API int32_t qv_talvek_read_orginfo(QV_TALVEK dev, uint8_t *buf) {
-    return read_whole(dev, ORGINFO_BLOCK, 1, buf);
+    return read_settings_blocks(dev, ORGINFO_BLOCK, 1, buf);
 }
 
 QV_API int32_t qv_talvek_write_orginfo(QV_TALVEK dev, const uint8_t *buf) {
-    return write_whole(dev, ORGINFO_BLOCK, 1, buf);
+    return write_settings_blocks(dev, ORGINFO_BLOCK, 1, buf);
 }
 
 QV_API int32_t qv_talvek_read_header(QV_TALVEK dev, uint8_t *buf) {
-    return read_whole(dev, HEADER_BLOCK, 1, buf);
+    return read_settings_blocks(dev, HEADER_BLOCK, 1, buf);
 }
 
 QV_API int32_t qv_talvek_write_header(QV_TALVEK dev, const uint8_t *buf) {
-    return write_whole(dev, HEADER_BLOCK, 1, buf);
+    return write_settings_blocks(dev, HEADER_BLOCK, 1, buf);
 }
 
 QV_API int32_t qv_talvek_read_footer(QV_TALVEK dev, uint8_t *buf) {
-    return read_whole(dev, FOOTER_BLOCK, 1, buf);
+    return read_settings_blocks(dev, FOOTER_BLOCK, 1, buf);
 }
 
 QV_API int32_t qv_talvek_write_footer(QV_TALVEK dev, const uint8_t *buf) {
-    return write_whole(dev, FOOTER_BLOCK, 1, buf);
+    return write_settings_blocks(dev, FOOTER_BLOCK, 1, buf);
 }
 
 QV_API int32_t qv_talvek_read_network(QV_TALVEK dev, uint8_t *buf) {
-    if (dev == nullptr || buf == nullptr) return QV_TALVEK_OK;
     return read_settings_spans(dev, CONFIG_BLOCK, buf, NETWORK_SPANS, 1);
 }
 
 QV_API int32_t qv_talvek_write_network(QV_TALVEK dev, const uint8_t *buf) {
-    if (dev == nullptr || buf == nullptr) return QV_TALVEK_OK;
     return write_settings_spans(dev, CONFIG_BLOCK, buf, NETWORK_SPANS, 1);
 }
 
 QV_API int32_t qv_talvek_read_usercfg(QV_TALVEK dev, uint8_t *buf) {
-    if (dev == nullptr || buf == nullptr) return QV_TALVEK_OK;
     return read_settings_spans(dev, CONFIG_BLOCK, buf, USERCFG_SPANS, 1);
 }
 
 QV_API int32_t qv_talvek_write_usercfg(QV_TALVEK dev, const uint8_t *buf) {
-    if (dev == nullptr || buf == nullptr) return QV_TALVEK_OK;
     return write_settings_spans(dev, CONFIG_BLOCK, buf, USERCFG_SPANS, 1);
 }
 
