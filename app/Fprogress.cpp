@@ -53,30 +53,32 @@ TFmProgress::~TFmProgress() { releaseWorker(); }
 
 void TFmProgress::startDownload(const QString &address, uint16_t port, uint32_t sliceSize,
                                 QV_BUF queue) {
-    if (m_worker || m_completed)
-        return;  // one worker per dialog
-    m_address = address;
-    m_port = port;
-    m_sliceSize = sliceSize;
-    m_queue = queue;
-    uiProgressBar->setMaximum(static_cast<int>(TransferWorker::FullCount));
-    uiProgressBar->setValue(0);
+    if (!takeStartArguments(address, port, sliceSize, queue, TransferWorker::FullCount))
+        return;
     m_download = new ImportThread;
     startWorker(m_download, QStringLiteral("Загрузка данных из ККМ"));
 }
 
 void TFmProgress::startUpload(const QString &address, uint16_t port, uint32_t sliceSize,
                               QV_BUF queue) {
+    const uint32_t queued = qv_buf_getused(queue) / TALVEK_GOODS_SIZE;
+    if (!takeStartArguments(address, port, sliceSize, queue, queued))
+        return;
+    m_upload = new ExportThread;
+    startWorker(m_upload, QStringLiteral("Выгрузка данных в ККМ"));
+}
+
+bool TFmProgress::takeStartArguments(const QString &address, uint16_t port, uint32_t sliceSize,
+                                     QV_BUF queue, uint32_t maximum) {
     if (m_worker || m_completed)
-        return;  // one worker per dialog
+        return false;  // one worker per dialog
     m_address = address;
     m_port = port;
     m_sliceSize = sliceSize;
     m_queue = queue;
-    uiProgressBar->setMaximum(static_cast<int>(qv_buf_getused(queue) / TALVEK_GOODS_SIZE));
+    uiProgressBar->setMaximum(static_cast<int>(maximum));
     uiProgressBar->setValue(0);
-    m_upload = new ExportThread;
-    startWorker(m_upload, QStringLiteral("Выгрузка данных в ККМ"));
+    return true;
 }
 
 void TFmProgress::startWorker(TransferWorker *worker, const QString &caption) {

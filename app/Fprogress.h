@@ -62,6 +62,9 @@ protected:
     void reject() override;
 
 private:
+    // Keeps the start arguments and sets the progress range; false once a worker was started.
+    bool takeStartArguments(const QString &address, uint16_t port, uint32_t sliceSize, QV_BUF queue,
+                            uint32_t maximum);
     void startWorker(TransferWorker *worker, const QString &caption);
     void onConnected();
     bool onProgress(uint32_t count);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPushButton>
+#include <gtest/gtest.h>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -61,6 +63,20 @@ inline void putTax(Bytes &block, int index, uint8_t attr, const QByteArray &name
 inline bool sameRange(const Bytes &block, const Bytes &other, size_t from, size_t to) {
     return std::equal(block.begin() + static_cast<long>(from), block.begin() + static_cast<long>(to),
                       other.begin() + static_cast<long>(from));
+}
+
+// "Выгрузить" on a refused write, then on a refused connection: each failure
+// is shown once with its code.
+inline void expectUploadFailuresReported(talvek_emu::Emulator &emu, ScriptedDialogs &dialogs,
+                                         QPushButton *save) {
+    refuseRequest(emu, kWriteCommand);
+    save->click();
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка выгрузки данных -2")});
+
+    dialogs.clear();
+    TempConfig refused(closedPort());
+    save->click();
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка подключения 10061")});
 }
 
 }  // namespace settings_test

@@ -300,14 +300,7 @@ TEST_F(DeptsEditor, UploadChangesOnlyTheAppliedDepartment) {
 
 TEST_F(DeptsEditor, UploadFailuresAreReportedWithTheirCode) {
     applyEdit(0, QStringLiteral("Кефир"), 0, 5);
-    refuseRequest(reg.emu, kWriteCommand);
-    form->uiSave->click();
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка выгрузки данных -2")});
-
-    dialogs.clear();
-    TempConfig refused(closedPort());
-    form->uiSave->click();
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка подключения 10061")});
+    expectUploadFailuresReported(reg.emu, dialogs, form->uiSave);
 }
 
 TEST_F(DeptsEditor, LoadReplacesEditsAndAFailedLoadKeepsThem) {

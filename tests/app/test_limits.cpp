@@ -205,14 +205,7 @@ TEST_F(LimitsEditor, UploadWritesOnlyTheLimitsBytesOfTheConfigBlock) {
 }
 
 TEST_F(LimitsEditor, UploadFailuresAreReportedWithTheirCode) {
-    refuseRequest(reg.emu, kWriteCommand);
-    form->uiSave->click();
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка выгрузки данных -2")});
-
-    dialogs.clear();
-    TempConfig refused(closedPort());
-    form->uiSave->click();
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка подключения 10061")});
+    expectUploadFailuresReported(reg.emu, dialogs, form->uiSave);
 }
 
 TEST_F(LimitsEditor, LoadShowsTheRegistersValuesWithoutMessages) {

@@ -143,14 +143,7 @@ TEST_F(TaxesEditor, UploadChangesOnlyTheAppliedTaxAndKeepsTheRestOfTheBlock) {
 }
 
 TEST_F(TaxesEditor, UploadFailuresAreReportedWithTheirCode) {
-    refuseRequest(reg.emu, kWriteCommand);
-    form->uiSave->click();
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка выгрузки данных -2")});
-
-    dialogs.clear();
-    TempConfig refused(closedPort());
-    form->uiSave->click();
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ошибка подключения 10061")});
+    expectUploadFailuresReported(reg.emu, dialogs, form->uiSave);
 }
 
 TEST_F(TaxesEditor, LoadReplacesEditsAndAFailedLoadKeepsThem) {
