@@ -10,6 +10,7 @@
 
 #include "Fparams.h"
 #include "Udialogs.h"
+#include "Uexchangelog.h"
 #include "Ufilterbar.h"
 #include "Ugoodsgrid.h"
 #include "Ugoodstable.h"
@@ -49,6 +50,7 @@ TFmMain::TFmMain(QWidget *parent) : QMainWindow(parent) {
     device->setObjectName(QStringLiteral("uiDeviceMenu"));
     cmDownload = menuItem(device, QStringLiteral("Загрузить из ККМ"), "cmDownload");
     cmUpload = menuItem(device, QStringLiteral("Выгрузить в ККМ"), "cmUpload");
+    cmCompare = menuItem(device, QStringLiteral("Сравнить с ККМ"), "cmCompare");
     QMenu *more = uiMainMenu->addMenu(QStringLiteral("Дополнительно"));
     more->setObjectName(QStringLiteral("uiMoreMenu"));
     cmUsers = menuItem(more, QStringLiteral("Кассиры"), "cmUsers");
@@ -59,6 +61,7 @@ TFmMain::TFmMain(QWidget *parent) : QMainWindow(parent) {
     cmNetwork = menuItem(more, QStringLiteral("Локальная сеть"), "cmNetwork");
     cmMacros = menuItem(more, QStringLiteral("Макросы клавиш"), "cmMacros");
     cmMacros->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    cmTrace = menuItem(more, QStringLiteral("Журнал обмена"), "cmTrace");
     cmParams = uiMainMenu->addAction(QStringLiteral("Настройки"));
     cmParams->setObjectName(QStringLiteral("cmParams"));
 
@@ -76,6 +79,8 @@ TFmMain::TFmMain(QWidget *parent) : QMainWindow(parent) {
     connect(cmNetwork, &QAction::triggered, this, &TFmMain::cmNetworkClick);
     connect(cmMacros, &QAction::triggered, this, &TFmMain::N6Click);
     connect(cmParams, &QAction::triggered, this, &TFmMain::cmParamsClick);
+    connect(cmCompare, &QAction::triggered, this, &TFmMain::cmCompareClick);
+    connect(cmTrace, &QAction::triggered, this, &TFmMain::cmTraceClick);
 
     // Start-up, in this order: settings, table, grid wording, queue, columns.
     Uparams::load();
@@ -134,6 +139,7 @@ TFmMain::TFmMain(QWidget *parent) : QMainWindow(parent) {
     resize(617, 434 + uiMainMenu->sizeHint().height());
 
     m_queue = qv_buf_open(1, QueueSize);
+    m_exchangeLog = new ExchangeLog(this);
 
     colIntcode = GoodsTableModel::columnOf(uiView, QStringLiteral("INTCODE"));
     colName = GoodsTableModel::columnOf(uiView, QStringLiteral("NAME"));
@@ -143,6 +149,8 @@ TFmMain::TFmMain(QWidget *parent) : QMainWindow(parent) {
 }
 
 TFmMain::~TFmMain() {
+    // No exchange may reach the log once the window's children go.
+    m_exchangeLog->stop();
     // The table's rows are dropped unsaved; the queue goes with the window.
     dsMemTable->clear();
     qv_buf_close(m_queue);

@@ -2,8 +2,9 @@
 // queue and the current file name. Its handlers live in four files:
 // Fmain.cpp (start-up, shut-down, settings, the grid's pop-up menu),
 // Fmain_goods.cpp (download, upload, CSV files), Fmain_depts.cpp
-// (departments, taxes, limits) and Fmain_editors.cpp (cashiers, texts,
-// network settings, key macros): each editor's pre-read lives there.
+// (departments, taxes, limits), Fmain_editors.cpp (cashiers, texts,
+// network settings, key macros): each editor's pre-read lives there, and
+// Fmain_extras.cpp (comparison with the register, exchange log).
 #pragma once
 
 #include <QMainWindow>
@@ -19,6 +20,8 @@ class QSortFilterProxyModel;
 class QStatusBar;
 class QTableView;
 class GoodsTableModel;
+class ExchangeLog;
+class TFmExchangeLog;
 
 class TFmMain : public QMainWindow {
     Q_OBJECT
@@ -36,9 +39,9 @@ public:
     GoodsTableModel *dsMemTable = nullptr;   // owns the rows
 
     QAction *cmOpenFile = nullptr, *cmSaveFile = nullptr, *cmSaveFileAs = nullptr, *cmExit = nullptr;
-    QAction *cmDownload = nullptr, *cmUpload = nullptr;
+    QAction *cmDownload = nullptr, *cmUpload = nullptr, *cmCompare = nullptr;
     QAction *cmUsers = nullptr, *cmDepts = nullptr, *cmTaxes = nullptr, *cmTexts = nullptr,
-            *cmLimits = nullptr, *cmNetwork = nullptr, *cmMacros = nullptr;
+            *cmLimits = nullptr, *cmNetwork = nullptr, *cmMacros = nullptr, *cmTrace = nullptr;
     QAction *cmParams = nullptr;
     QAction *pmAppend = nullptr, *pmDelete = nullptr, *pmDeleteAll = nullptr, *pmValidate = nullptr;
 
@@ -81,8 +84,18 @@ public slots:
     void cmTextsClick();
     void cmNetworkClick();
     void N6Click();  // the key macros window
+    // Fmain_extras.cpp
+    void cmCompareClick();
+    void cmTraceClick();
+
+public:
+    // The exchange log (collecting once its window was first opened) and its window.
+    ExchangeLog *exchangeLog() const { return m_exchangeLog; }
+    TFmExchangeLog *exchangeLogWindow() const { return m_logWindow; }
 
 private:
     QV_BUF m_queue = nullptr;
     QString m_fileName;
+    ExchangeLog *m_exchangeLog = nullptr;
+    TFmExchangeLog *m_logWindow = nullptr;
 };

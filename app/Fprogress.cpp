@@ -74,6 +74,15 @@ void TFmProgress::startUpload(const QString &address, uint16_t port, uint32_t sl
     startWorker(m_upload, QStringLiteral("Выгрузка данных в ККМ"));
 }
 
+void TFmProgress::startTransfer(TransferWorker *worker, const QString &caption,
+                                const QString &address, uint16_t port, uint32_t sliceSize,
+                                QV_BUF queue, uint32_t maximum) {
+    std::unique_ptr<TransferWorker> owned(worker);
+    if (!takeStartArguments(address, port, sliceSize, queue, maximum))
+        return;
+    startWorker(owned.release(), caption);
+}
+
 bool TFmProgress::takeStartArguments(const QString &address, uint16_t port, uint32_t sliceSize,
                                      QV_BUF queue, uint32_t maximum) {
     if (m_worker || m_completed)

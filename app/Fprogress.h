@@ -27,6 +27,10 @@ public:
 
     void startDownload(const QString &address, uint16_t port, uint32_t sliceSize, QV_BUF queue);
     void startUpload(const QString &address, uint16_t port, uint32_t sliceSize, QV_BUF queue);
+    // Any other transfer worker (backup, restore), taken over by the dialog:
+    // its caption and the record count the bar runs to.
+    void startTransfer(TransferWorker *worker, const QString &caption, const QString &address,
+                       uint16_t port, uint32_t sliceSize, QV_BUF queue, uint32_t maximum);
 
     // Shows the dialog modally; returns once the completion notice has been
     // handled and the worker has ended.

@@ -37,7 +37,8 @@ struct Record {
 // Splits the text into records; quoted values may span lines.
 class RecordReader {
 public:
-    RecordReader(const QString &text, const QString &fileName) : m_text(text), m_fileName(fileName) {}
+    RecordReader(const QString &text, const QString &fileName, QChar separator)
+        : m_text(text), m_fileName(fileName), m_separator(separator) {}
 
     bool next(Record &record) {
         const int n = m_text.size();
@@ -56,7 +57,7 @@ public:
                     ++m_pos;
                 record.values << m_text.mid(start, m_pos - start);
             }
-            if (m_pos < n && m_text[m_pos] == QLatin1Char(',')) {
+            if (m_pos < n && m_text[m_pos] == m_separator) {
                 ++m_pos;
                 continue;
             }
@@ -68,8 +69,8 @@ public:
     }
 
 private:
-    static bool endsValue(QChar c) {
-        return c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    bool endsValue(QChar c) const {
+        return c == m_separator || c == QLatin1Char('\r') || c == QLatin1Char('\n');
     }
 
     QString readQuoted() {
@@ -96,7 +97,9 @@ private:
         }
         if (m_pos < n && !endsValue(m_text[m_pos]))
             throw parseError(m_fileName, m_line,
-                             QStringLiteral("после закрывающей кавычки ожидалась запятая"));
+                             m_separator == QLatin1Char(',')
+                                 ? QStringLiteral("после закрывающей кавычки ожидалась запятая")
+                                 : QStringLiteral("после закрывающей кавычки ожидалась точка с запятой"));
         return value;
     }
 
@@ -112,6 +115,7 @@ private:
 
     const QString &m_text;
     const QString &m_fileName;
+    const QChar m_separator;
     int m_pos = 0;
     int m_line = 1;
 };
@@ -161,6 +165,18 @@ bool isHeader(const Record &record) {
     return true;
 }
 
+// Whether the first record, split at `separator`, is the header line; a
+// header that does not even parse counts as no match.
+bool headerMatches(const QString &text, const QString &fileName, QChar separator) {
+    RecordReader reader(text, fileName, separator);
+    Record record;
+    try {
+        return reader.next(record) && isHeader(record);
+    } catch (const AppError &) {
+        return false;
+    }
+}
+
 void appendText(QString &out, const QString &value) {
     const bool needsQuotes =
         value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) ||
@@ -195,8 +211,20 @@ std::vector<GoodsRow> CsvGoodsFile::parse(const QByteArray &bytes, const QString
     if (zero >= 0)
         throw parseError(fileName, static_cast<int>(bytes.left(zero).count('\n')) + 1,
                          QStringLiteral("нулевой байт: файл не является текстом Windows-1251"));
-    const QString text = fromAnsi(bytes);
-    RecordReader reader(text, fileName);
+    // Other programs mark UTF-8 with a byte-order mark; without one the file
+    // is Windows-1251 as we write it.
+    static const QByteArray utf8Bom("\xEF\xBB\xBF");
+    const QString text = bytes.startsWith(utf8Bom) ? QString::fromUtf8(bytes.mid(utf8Bom.size()))
+                                                   : fromAnsi(bytes);
+    // A Russian-locale spreadsheet separates with semicolons (and writes PRICE
+    // with a decimal comma, which parsePrice takes): the header line decides.
+    QChar separator = QLatin1Char(',');
+    if (!headerMatches(text, fileName, separator)) {
+        separator = QLatin1Char(';');
+        if (!headerMatches(text, fileName, separator))
+            separator = QLatin1Char(',');  // refused below with the comma reader's message
+    }
+    RecordReader reader(text, fileName, separator);
     Record record;
     if (!reader.next(record) || !isHeader(record))
         throw AppError(QStringLiteral("Файл \"%1\" не является файлом товаров: первая строка "

@@ -1,6 +1,9 @@
 // Goods CSV files (dsCsvFile): a header line "INTCODE,NAME,BARCODE,DEPT,PRICE",
 // comma-separated values, Windows-1251 text, values with commas, quotes or
 // line breaks quoted as in RFC 4180, PRICE with a decimal point.
+// On reading, a header separated by semicolons makes ';' the separator (a
+// Russian-locale spreadsheet's export, PRICE with a decimal comma), and a
+// UTF-8 byte-order mark makes the text UTF-8.
 // Errors are thrown as AppError with a message naming the file (and, for a
 // parse error, the line).
 #pragma once

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Frame.h"
+#include "Trace.h"
 #include "qvutils.h"
 
 namespace talvek {
@@ -19,22 +20,49 @@ uint32_t read_timeout(uint32_t count) {
     return ms < QV_IP_WAIT_FOREVER ? uint32_t(ms) : QV_IP_WAIT_FOREVER - 1;
 }
 
-}  // namespace
-
-int32_t exchange(Device *dev, uint8_t command, const uint32_t *params, uint8_t paramCount,
-                 const uint8_t *data, uint32_t dataLength, uint32_t timeoutMs,
-                 uint32_t *received) {
+// One request and its reply, judged by check_reply; `sent` gets the frame's size.
+int32_t send_request(Device *dev, uint8_t command, const uint32_t *params, uint8_t paramCount,
+                     const uint8_t *data, uint32_t dataLength, uint32_t timeoutMs,
+                     uint32_t *received, uint32_t *sent) {
     *received = 0;
+    *sent = 0;
     if (dev->connection == nullptr || dev->reply == nullptr) return QV_TALVEK_NO_REPLY;
     const size_t size = frame_size(paramCount, dataLength);
     if (size > UINT32_MAX) return QV_TALVEK_NO_REPLY;
     FrameBuffer frame(size);
     if (frame.data() == nullptr) return QV_TALVEK_NO_REPLY;
     build_frame(frame.data(), command, params, paramCount, data, dataLength);
+    *sent = uint32_t(size);
     const int32_t got = qv_ip_sendrecv(dev->connection, frame.data(), uint32_t(size), dev->reply,
                                        dev->replySize, timeoutMs);
     *received = got > 0 ? uint32_t(got) : 0;
     return check_reply(dev, *received);
+}
+
+// Copies a judged block-read reply into `dest`; the read's result.
+int32_t take_blocks(const Device *dev, uint8_t *dest, uint32_t count, int32_t checked,
+                    uint32_t received) {
+    if (checked != QV_TALVEK_OK) return checked;
+    if (get_le32(dev->reply + 12) != count) return QV_TALVEK_BAD_COUNT;
+    // A well-formed reply of another kind may carry fewer bytes than asked for.
+    const uint64_t wanted = uint64_t(count) * TALVEK_BLOCK_SIZE;
+    const uint32_t offset = reply_data_offset(dev);
+    if (offset > received || received - offset < wanted) return QV_TALVEK_NO_REPLY;
+    std::memcpy(dest, dev->reply + offset, size_t(wanted));
+    return QV_TALVEK_OK;
+}
+
+}  // namespace
+
+int32_t exchange(Device *dev, uint8_t command, const uint32_t *params, uint8_t paramCount,
+                 const uint8_t *data, uint32_t dataLength, uint32_t timeoutMs,
+                 uint32_t *received) {
+    ExchangeTrace trace;
+    uint32_t sent;
+    const int32_t result = send_request(dev, command, params, paramCount, data, dataLength,
+                                        timeoutMs, received, &sent);
+    trace.finish(command, params, paramCount, sent, *received, result);
+    return result;
 }
 
 int32_t check_reply(const Device *dev, uint32_t received) {
@@ -58,17 +86,14 @@ uint32_t reply_data_offset(const Device *dev) { return 12 + 4 * uint32_t(dev->re
 
 int32_t read_blocks(Device *dev, uint8_t *dest, uint32_t first, uint32_t count) {
     const uint32_t params[2] = {first, count};
-    uint32_t received = 0;
-    const int32_t checked =
-        exchange(dev, CMD_READ, params, 2, nullptr, 0, read_timeout(count), &received);
-    if (checked != QV_TALVEK_OK) return checked;
-    if (get_le32(dev->reply + 12) != count) return QV_TALVEK_BAD_COUNT;
-    // A well-formed reply of another kind may carry fewer bytes than asked for.
-    const uint64_t wanted = uint64_t(count) * TALVEK_BLOCK_SIZE;
-    const uint32_t offset = reply_data_offset(dev);
-    if (offset > received || received - offset < wanted) return QV_TALVEK_NO_REPLY;
-    std::memcpy(dest, dev->reply + offset, size_t(wanted));
-    return QV_TALVEK_OK;
+    // Traced here rather than in exchange, so that the log shows -1 too.
+    ExchangeTrace trace;
+    uint32_t received, sent;
+    const int32_t checked = send_request(dev, CMD_READ, params, 2, nullptr, 0,
+                                         read_timeout(count), &received, &sent);
+    const int32_t result = take_blocks(dev, dest, count, checked, received);
+    trace.finish(CMD_READ, params, 2, sent, received, result);
+    return result;
 }
 
 int32_t write_blocks(Device *dev, const uint8_t *src, uint32_t first, uint32_t count) {

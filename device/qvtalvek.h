@@ -23,6 +23,30 @@ QV_API int32_t qv_talvek_getlasterror(QV_TALVEK dev);
 /* Any thread, any time: the waiting exchange and every later one on dev give -2 at once; closed/null dev: nothing. */
 QV_API void qv_talvek_interrupt(QV_TALVEK dev);
 
+/* Exchange log: one record per request/reply exchange of any session.
+ * first_block and block_count are those of block commands (0xC2 read, 0xC3 write,
+ * 0xC4 erase) and 0 for the others; result is the operation's code for that
+ * exchange (0, -1 or -2); bytes_sent is the request frame (0 if none was sent). */
+typedef struct QvTalvekTrace {
+    int64_t time_us;         /* start of the exchange, microseconds since 1970-01-01 UTC */
+    uint32_t duration_us;    /* from the request being built to the reply being judged */
+    uint32_t first_block;
+    uint32_t block_count;
+    uint32_t bytes_sent;
+    uint32_t bytes_received;
+    int32_t result;
+    uint8_t command;
+} QvTalvekTrace;
+
+/* rec is valid during the call only. Called on the thread that exchanged, possibly
+ * from several threads at once; it must return quickly and must not call
+ * qv_talvek_set_trace. */
+typedef void (*qv_talvek_trace_fn)(const QvTalvekTrace *rec, void *context);
+
+/* Process-wide; any thread, any time; NULL stops the log. Once it returns, the
+ * previous function is no longer running and will not be called again. */
+QV_API void qv_talvek_set_trace(qv_talvek_trace_fn fn, void *context);
+
 /* Goods: 64-byte packed records, slot i = record i % 4 of goods block i / 4. */
 QV_API int32_t qv_talvek_read_goods(QV_TALVEK dev, uint8_t *dest, uint16_t first, uint16_t count);
 QV_API int32_t qv_talvek_write_goods(QV_TALVEK dev, const uint8_t *src, uint16_t first, uint16_t count);

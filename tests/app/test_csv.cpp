@@ -156,7 +156,8 @@ TEST_F(CsvTest, RefusedFileLeavesTableAndFileNameAsTheyWere) {
         const char *where;  // part of the message besides the file name
     };
     const Case cases[] = {
-        {"INTCODE;NAME;BARCODE;DEPT;PRICE\r\n1;a;;1;1\r\n", "INTCODE,NAME,BARCODE,DEPT,PRICE"},
+        {"INTCODE\tNAME\tBARCODE\tDEPT\tPRICE\r\n1\ta\t\t1\t1\r\n", "INTCODE,NAME,BARCODE,DEPT,PRICE"},
+        {"INTCODE;NAME,BARCODE;DEPT,PRICE\r\n1;a,;1,1\r\n", "INTCODE,NAME,BARCODE,DEPT,PRICE"},
         {"", "INTCODE,NAME,BARCODE,DEPT,PRICE"},
         {"INTCODE,NAME,BARCODE,DEPT,PRICE\r\n1,a,,1,1\r\n2,\"open,,1,1\r\n3,c,,1,1\r\n", "строка 3"},
         {"INTCODE,NAME,BARCODE,DEPT,PRICE\r\n1,a,,1\r\n", "строка 2"},
