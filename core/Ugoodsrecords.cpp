@@ -40,8 +40,11 @@ QString downloadResultText(bool cancelled, int32_t result) {
 }
 
 QString uploadResultText(bool cancelled, int32_t result) {
+    // The goods area was erased first: what is left there may be only part
+    // of the table.
     if (cancelled)
-        return QStringLiteral("Выгрузка данных прервана пользователем");
+        return QStringLiteral("Выгрузка данных прервана пользователем. "
+                              "Товары в ККМ могут быть записаны не полностью: выгрузите таблицу ещё раз");
     if (result != 0)
         return QStringLiteral("Ошибка %1 при выгрузке данных").arg(result);
     return QStringLiteral("Выгрузка данных завершена");

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Upendingopen.h"
+
 struct SessionTask::State {
     QByteArray address;
     uint16_t port = 0;
@@ -11,83 +13,66 @@ struct SessionTask::State {
 
     mutable std::mutex lock;
     std::condition_variable changed;
-    bool started = false;
     bool done = false;
     bool interrupted = false;
-    bool stepsRunning = false;
-    QV_TALVEK session = nullptr;  // set only while the steps may use it
+    std::unique_ptr<PendingOpen> opening;  // while connecting
+    QV_TALVEK session = nullptr;           // while the steps may use it
     SessionOutcome outcome;
     std::chrono::steady_clock::time_point lastBeat = std::chrono::steady_clock::now();
     std::function<void()> finished;
 
-    void finish(std::unique_lock<std::mutex> &guard) {
-        done = true;
-        std::function<void()> call = std::move(finished);
-        guard.unlock();
-        changed.notify_all();
-        if (call)
-            call();
-    }
-
-    // The thread owns a reference, so an abandoned connection attempt may
-    // outlive the task object.
-    static void run(const std::shared_ptr<State> &self) {
-        QV_TALVEK session = qv_talvek_open(self->address.constData(), self->port);
-        std::unique_lock<std::mutex> guard(self->lock);
-        if (self->interrupted && self->done) {
-            // Abandoned while connecting: whoever waited has gone on.
-            guard.unlock();
-            qv_talvek_close(session);
-            return;
-        }
-        self->outcome.connectError = qv_talvek_getlasterror(session);
-        if (self->outcome.connectError == 0) {
-            self->session = session;
-            self->stepsRunning = true;
-            if (self->interrupted)
-                qv_talvek_interrupt(session);
+    void run() {
+        QV_TALVEK s = opening->take();
+        std::unique_lock<std::mutex> guard(lock);
+        opening.reset();
+        if (!s) {
+            outcome.connectError = PendingOpen::Abandoned;
+        } else if ((outcome.connectError = qv_talvek_getlasterror(s)) == 0) {
+            session = s;
+            if (interrupted)
+                qv_talvek_interrupt(s);
             guard.unlock();
             QString failFormat;
-            const int32_t result = self->steps(session, failFormat);
+            const int32_t result = steps(s, failFormat);
             guard.lock();
-            self->outcome.result = result;
-            self->outcome.failFormat = failFormat;
-            self->session = nullptr;  // no interrupt may reach it once closing
-            self->stepsRunning = false;
+            outcome.result = result;
+            outcome.failFormat = failFormat;
+            session = nullptr;  // no interrupt may reach it once closing
         }
         guard.unlock();
-        qv_talvek_close(session);
+        qv_talvek_close(s);
+        if (finished)
+            finished();
         guard.lock();
-        self->finish(guard);
+        done = true;
+        guard.unlock();
+        changed.notify_all();
     }
 };
 
 SessionTask::SessionTask(const QByteArray &address, uint16_t port, SessionSteps steps)
-    : m_state(std::make_shared<State>()) {
+    : m_state(std::make_unique<State>()) {
     m_state->address = address;
     m_state->port = port;
     m_state->steps = std::move(steps);
 }
 
 SessionTask::~SessionTask() {
-    std::unique_lock<std::mutex> guard(m_state->lock);
-    if (!m_state->started || m_state->done)
-        return;
-    guard.unlock();
     interrupt();
-    wait(-1);
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void SessionTask::start(std::function<void()> finished) {
-    {
-        std::lock_guard<std::mutex> guard(m_state->lock);
-        if (m_state->started)
-            return;
-        m_state->started = true;
-        m_state->lastBeat = std::chrono::steady_clock::now();
-        m_state->finished = std::move(finished);
-    }
-    std::thread(&State::run, m_state).detach();
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    if (m_thread.joinable() || m_state->done)
+        return;
+    m_state->lastBeat = std::chrono::steady_clock::now();
+    m_state->finished = std::move(finished);
+    m_state->opening = std::make_unique<PendingOpen>(m_state->address, m_state->port);
+    if (m_state->interrupted)
+        m_state->opening->abandon();
+    m_thread = std::thread([state = m_state.get()] { state->run(); });
 }
 
 bool SessionTask::wait(int ms) {
@@ -106,21 +91,15 @@ bool SessionTask::done() const {
 }
 
 void SessionTask::interrupt() {
-    std::unique_lock<std::mutex> guard(m_state->lock);
-    if (m_state->done || m_state->interrupted)
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    if (m_state->done)
         return;
     m_state->interrupted = true;
-    if (m_state->session) {
-        // Under the lock: the thread clears `session` under it before closing.
+    // Under the lock: the thread clears both before it goes on without them.
+    if (m_state->session)
         qv_talvek_interrupt(m_state->session);
-        return;
-    }
-    if (m_state->started && !m_state->stepsRunning) {
-        // Still connecting: give up on it now; the thread closes whatever
-        // connection comes of it.
-        m_state->outcome.connectError = AbandonedConnect;
-        m_state->finish(guard);
-    }
+    else if (m_state->opening)
+        m_state->opening->abandon();
 }
 
 bool SessionTask::interrupted() const {

@@ -9,14 +9,15 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
+#include "Upendingopen.h"
 #include "Usessionrunner.h"
 
 class SessionTask {
 public:
-    // The connection error reported for an abandoned connection attempt
-    // (WSAEINTR: a blocking call was interrupted).
-    static constexpr int32_t AbandonedConnect = 10004;
+    // The connection error reported for an abandoned connection attempt.
+    static constexpr int32_t AbandonedConnect = PendingOpen::Abandoned;
 
     SessionTask(const QByteArray &address, uint16_t port, SessionSteps steps);
     // Interrupts an unfinished task and waits until its steps have ended
@@ -25,9 +26,8 @@ public:
     SessionTask(const SessionTask &) = delete;
     SessionTask &operator=(const SessionTask &) = delete;
 
-    // Starts the thread (once). `finished`, if set, runs once the outcome is
-    // final: on the task's thread, or on the thread that abandoned a
-    // connection attempt.
+    // Starts the thread (once). `finished`, if set, runs on the task's
+    // thread once the outcome is final, just before done() turns true.
     void start(std::function<void()> finished = {});
     // Waits at most `ms` milliseconds (negative: no limit); true once done.
     bool wait(int ms);
@@ -45,5 +45,6 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> m_state;
+    std::unique_ptr<State> m_state;
+    std::thread m_thread;
 };

@@ -107,7 +107,7 @@ TEST(SessionTaskConnect, InterruptAbandonsAConnectionAttemptAtOnce) {
     EXPECT_FALSE(task.wait(300));  // the handshake hangs
     const auto asked = Clock::now();
     task.interrupt();
-    ASSERT_TRUE(task.wait(0));
+    ASSERT_TRUE(task.wait(kGuardMs));
     EXPECT_LT(Clock::now() - asked, kPrompt);
     EXPECT_EQ(task.outcome().connectError, SessionTask::AbandonedConnect);
     EXPECT_EQ(task.outcome().message(), QStringLiteral("Ошибка подключения 10004"));
