@@ -59,18 +59,6 @@ WatchedSession runWatchedSession(const Target &target, double timeoutS, const Wa
     return watched;
 }
 
-namespace {
-
-// Calls the worker's interrupt where the core offers one.
-template <typename W>
-auto interruptWorker(W &worker, int) -> decltype(worker.interrupt(), void()) {
-    worker.interrupt();
-}
-template <typename W>
-void interruptWorker(W &, long) {}
-
-}  // namespace
-
 WatchedTransfer runWatchedTransfer(TransferWorker &worker, const Target &target, QV_BUF queue,
                                    double timeoutS, const std::function<void(uint32_t)> &progress) {
     std::mutex lock;
@@ -105,7 +93,7 @@ WatchedTransfer runWatchedTransfer(TransferWorker &worker, const Target &target,
             return completed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return done; });
         },
         [&] { return Clock::time_point(Clock::duration(lastBeat.load())); },
-        [&] { interruptWorker(worker, 0); });
+        [&] { worker.interrupt(); });
     worker.join();
     watched.result = worker.lastResult();
     watched.records = worker.recordCounter();
