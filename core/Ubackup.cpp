@@ -436,16 +436,16 @@ std::optional<quint64> parseScaled(const QString &text, int places) {
     const QString fraction = point < 0 ? QString() : text.mid(point + 1);
     if (whole.isEmpty() || fraction.size() > places || (point >= 0 && fraction.isEmpty()))
         return std::nullopt;
-    for (QChar c : whole + fraction)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    // Any 64-bit count is a valid amount: refuse only what overflows.
+    quint64 count = 0;
+    const auto push = [&count](quint64 digit) {
+        return !__builtin_mul_overflow(count, quint64(10), &count) &&
+               !__builtin_add_overflow(count, digit, &count);
+    };
+    for (QChar c : whole + fraction.leftJustified(places, QLatin1Char('0'))) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || !push(static_cast<quint64>(c.unicode() - '0')))
             return std::nullopt;
-    bool ok = false;
-    const quint64 units = whole.toULongLong(&ok);
-    if (!ok || whole.size() > 15)
-        return std::nullopt;
-    quint64 count = units;
-    for (int i = 0; i < places; ++i)
-        count = count * 10 + (i < fraction.size() ? static_cast<quint64>(fraction[i].unicode() - '0') : 0);
+    }
     return count;
 }
 
