@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Emulator.h"
@@ -77,6 +78,13 @@ int main(int argc, char **argv) {
         QFile file(config);
         file.open(QIODevice::WriteOnly);
         file.write(QStringLiteral("[device]\naddress=127.0.0.1\nport=%1\n").arg(emulators[0]->port()).toLatin1());
+    }
+    if (qEnvironmentVariableIsSet("BENCH_HOLD")) {
+        for (const auto &emu : emulators)
+            std::printf("--register 127.0.0.1:%d ", emu->port());
+        std::printf("\n");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(qEnvironmentVariableIntValue("BENCH_HOLD")));
     }
     const QStringList common{QStringLiteral("--config"), config, QStringLiteral("--quiet")};
 

@@ -66,7 +66,7 @@ std::vector<RegisterResult> Fleet::run(const Job &job) {
         for (int i = next++; i < count; i = next++) {
             RegisterResult &result = results[static_cast<size_t>(i)];
             try {
-                result = job(m_targets[i], i);
+                result = job(m_targets.at(i), i);  // at(): never detach the list under the threads
             } catch (const AppError &e) {
                 result = RegisterResult{false, e.message(), {}};
             } catch (const std::exception &e) {
