@@ -42,7 +42,7 @@ QList<QCommandLineOption> SharedOptions::declarations() {
         QCommandLineOption(RegistersOpt,
                            QStringLiteral("Список ККМ из файла: HOST[:PORT] в строке, # - комментарий."),
                            QStringLiteral("FILE")),
-        QCommandLineOption(JobsOpt, QStringLiteral("Сколько ККМ обслуживать одновременно (4)."),
+        QCommandLineOption(JobsOpt, QStringLiteral("Сколько ККМ обслуживать одновременно (4): открытых сеансов не больше N."),
                            QStringLiteral("N")),
         QCommandLineOption(ConfigOpt,
                            QStringLiteral("Файл настроек вместо config.ini рядом с программой."),
@@ -163,8 +163,9 @@ int Command::execute(const QStringList &arguments, const SharedOptions &before) 
         return ExitOk;
 
     Fleet fleet(m_targets, jobs);
-    const std::vector<RegisterResult> results = fleet.run([&](const Target &target, int index) {
-        JobContext job{index, timeoutS, &fleet};
+    const std::vector<RegisterResult> results =
+        fleet.run([&](const Target &target, int index, const std::function<void()> &sessionsOver) {
+        JobContext job{index, timeoutS, &fleet, sessionsOver};
         return runOn(target, job);
     });
     finish(results);

@@ -45,7 +45,13 @@ struct JobContext {
     int index = 0;
     double timeoutS = 60;
     Fleet *fleet = nullptr;
+    std::function<void()> sessionsOver;  // see Fleet::Job
     void progress(qint64 done, qint64 total) const;
+    // The job will open no further session.
+    void lastSessionClosed() const {
+        if (sessionsOver)
+            sessionsOver();
+    }
 };
 
 class Command {

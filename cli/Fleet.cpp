@@ -61,23 +61,41 @@ Fleet::Fleet(QList<Target> targets, int jobs)
 std::vector<RegisterResult> Fleet::run(const Job &job) {
     const int count = static_cast<int>(m_targets.size());
     std::vector<RegisterResult> results(static_cast<size_t>(count));
+    m_freePlaces = m_jobs;
     std::atomic<int> next{0};
     auto worker = [&] {
         for (int i = next++; i < count; i = next++) {
+            {
+                std::unique_lock<std::mutex> guard(m_lock);
+                m_placeFreed.wait(guard, [this] { return m_freePlaces > 0; });
+                --m_freePlaces;
+            }
+            bool placeHeld = true;
+            const std::function<void()> sessionsOver = [&] {
+                std::lock_guard<std::mutex> guard(m_lock);
+                if (!placeHeld)
+                    return;
+                placeHeld = false;
+                ++m_freePlaces;
+                m_placeFreed.notify_one();
+            };
             RegisterResult &result = results[static_cast<size_t>(i)];
             try {
-                result = job(m_targets.at(i), i);  // at(): never detach the list under the threads
+                result = job(m_targets.at(i), i, sessionsOver);  // at(): never detach the list under the threads
             } catch (const AppError &e) {
                 result = RegisterResult{false, e.message(), {}};
             } catch (const std::exception &e) {
                 result = RegisterResult{false, QString::fromLocal8Bit(e.what()), {}};
             }
+            sessionsOver();
             std::lock_guard<std::mutex> guard(m_lock);
             ++m_finished;
         }
     };
+    // More threads than places: a job past its sessions keeps its thread
+    // (its pause, its file) while another register takes its place.
     std::vector<std::thread> threads;
-    const int threadCount = std::min(m_jobs, count);
+    const int threadCount = std::min(count, 4 * m_jobs);
     for (int t = 1; t < threadCount; ++t)
         threads.emplace_back(worker);
     worker();  // the calling thread takes part too

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -36,9 +37,13 @@ public:
 
     const QList<Target> &targets() const { return m_targets; }
 
-    using Job = std::function<RegisterResult(const Target &target, int index)>;
-    // Runs `job` for every register; an exception a job lets out counts as
-    // that register's failure.
+    // `sessionsOver` gives the job's place among the `jobs` to the next
+    // register once the job has closed its last session: the pause a
+    // transfer keeps after closing, and writing its file, need no place.
+    using Job = std::function<RegisterResult(const Target &target, int index,
+                                             const std::function<void()> &sessionsOver)>;
+    // Runs `job` for every register, at most `jobs` with sessions open at
+    // once; an exception a job lets out counts as that register's failure.
     std::vector<RegisterResult> run(const Job &job);
 
     // Progress of register `index`: `done` of `total` records; drawn as one
@@ -53,6 +58,8 @@ private:
     QList<Target> m_targets;
     int m_jobs = 1;
     std::mutex m_lock;
+    std::condition_variable m_placeFreed;
+    int m_freePlaces = 0;
     std::vector<qint64> m_done, m_total;
     int m_finished = 0;
 };

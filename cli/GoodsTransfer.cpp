@@ -34,7 +34,11 @@ GoodsDownload downloadGoods(const Target &target, const JobContext &job) {
     GoodsDownload download;
     static_cast<WatchedTransfer &>(download) = runWatchedTransfer(
         worker, target, queue.get(), job.timeoutS,
-        [&](uint32_t count) { job.progress(count, TransferWorker::FullCount); });
+        [&](uint32_t count) {
+            job.progress(count, TransferWorker::FullCount);
+            if (count >= TransferWorker::FullCount)
+                job.lastSessionClosed();  // only the close and the pause are left
+        });
     download.rows = GoodsRecords::drainRows(queue.get());
     return download;
 }
@@ -47,7 +51,11 @@ GoodsUpload uploadGoods(const Target &target, const JobContext &job, const std::
     ExportThread worker;
     GoodsUpload upload;
     static_cast<WatchedTransfer &>(upload) = runWatchedTransfer(
-        worker, target, queue.get(), job.timeoutS, [&](uint32_t count) { job.progress(count, records); });
+        worker, target, queue.get(), job.timeoutS, [&](uint32_t count) {
+            job.progress(count, records);
+            if (count >= records)
+                job.lastSessionClosed();  // only the close and the pause are left
+        });
     return upload;
 }
 
