@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CliTestSupport.h"
+#include "StalledListener.h"
 #include "Ucsvfile.h"
 
 using talvek_emu::Fault;
@@ -91,4 +92,33 @@ TEST_F(Fleet, ShowOnSeveralRegistersLabelsEach) {
     const QString text = QString::fromUtf8(shown.out);
     EXPECT_TRUE(text.indexOf(QStringLiteral("== %1 ==").arg(reg(a))) < text.indexOf(QStringLiteral("== %1 ==").arg(reg(b))));
     EXPECT_EQ(text.count(QStringLiteral("IP адрес: 192.168.0.115")), 2);
+}
+
+TEST_F(Fleet, AConnectionAttemptThatNeverEndsIsAbandoned) {
+    StalledListener stalled;
+    ASSERT_TRUE(stalled.ok());
+    talvek_emu::Emulator &emu = addEmulator();
+    const QString stalledReg = QStringLiteral("127.0.0.1:%1").arg(stalled.port());
+    for (const QStringList &command : {QStringList{QStringLiteral("goods"), QStringLiteral("get"), QStringLiteral("-o"), QStringLiteral("out")},
+                                       QStringList{QStringLiteral("show"), QStringLiteral("limits")}}) {
+        const CliRun result = run(QStringList{QStringLiteral("--register"), stalledReg} + regArgs(emu) +
+                                      QStringList{QStringLiteral("--timeout"), QStringLiteral("1")} + command,
+                                  {}, 30000);
+        ASSERT_TRUE(result.finished) << command.join(' ').toStdString();
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.contains(stalledReg + QStringLiteral(": ошибка: Нет ответа ККМ 1 с: ")) &&
+                    result.err.contains(QStringLiteral("10004")))
+            << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(reg(emu) + QStringLiteral(": успешно")));
+    }
+}
+
+TEST_F(Fleet, QuietKeepsOnlyTheFailures) {
+    talvek_emu::Emulator &emu = addEmulator();
+    const uint16_t closed = closedPort();
+    const CliRun result = run(regArgs(emu) + QStringList{QStringLiteral("--register"), QStringLiteral("127.0.0.1:%1").arg(closed),
+                                                         QStringLiteral("-q"), QStringLiteral("show"), QStringLiteral("taxes")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.trimmed(), QStringLiteral("127.0.0.1:%1: ошибка: Ошибка подключения 10061").arg(closed));
+    EXPECT_TRUE(QString::fromUtf8(result.out).contains(QStringLiteral("НДС 18%")));
 }
