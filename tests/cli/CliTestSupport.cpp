@@ -99,3 +99,7 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// Under ThreadSanitizer: the tests start talvek (QProcess forks) while the
+// emulators' threads run; the child only execs, so that fork is safe.
+extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_options() { return "die_after_fork=0"; }
