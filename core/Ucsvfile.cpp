@@ -204,7 +204,8 @@ QString CsvGoodsFile::headerLine() {
     return names.join(QLatin1Char(','));
 }
 
-std::vector<GoodsRow> CsvGoodsFile::parse(const QByteArray &bytes, const QString &fileName) {
+std::vector<GoodsRow> CsvGoodsFile::parse(const QByteArray &bytes, const QString &fileName,
+                                          std::vector<int> *lines) {
     // A zero byte would end the text early; such a file is not 8-bit text
     // (a UTF-16 export, for instance).
     const int zero = bytes.indexOf('\0');
@@ -232,8 +233,11 @@ std::vector<GoodsRow> CsvGoodsFile::parse(const QByteArray &bytes, const QString
                            .arg(fileName, headerLine()));
     std::vector<GoodsRow> rows;
     while (reader.next(record)) {
-        if (!record.blank)
-            rows.push_back(rowFromRecord(record, fileName));
+        if (record.blank)
+            continue;
+        rows.push_back(rowFromRecord(record, fileName));
+        if (lines)
+            lines->push_back(record.line);
     }
     return rows;
 }
@@ -261,7 +265,7 @@ QByteArray CsvGoodsFile::format(const std::vector<GoodsRow> &rows) {
     return toAnsi(out);
 }
 
-std::vector<GoodsRow> CsvGoodsFile::read(const QString &fileName) {
+std::vector<GoodsRow> CsvGoodsFile::read(const QString &fileName, std::vector<int> *lines) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Не удалось открыть файл \"%1\": %2")
@@ -270,7 +274,7 @@ std::vector<GoodsRow> CsvGoodsFile::read(const QString &fileName) {
     if (file.error() != QFileDevice::NoError)
         throw AppError(QStringLiteral("Не удалось прочитать файл \"%1\": %2")
                            .arg(fileName, file.errorString()));
-    return parse(bytes, fileName);
+    return parse(bytes, fileName, lines);
 }
 
 void CsvGoodsFile::write(const QString &fileName, const std::vector<GoodsRow> &rows) {

@@ -23,12 +23,14 @@ public:
     static QString headerLine();  // "INTCODE,NAME,BARCODE,DEPT,PRICE"
 
     // The rows of a file, in file order; texts cut to the column sizes.
-    static std::vector<GoodsRow> read(const QString &fileName);
+    // `lines`, when given, receives the line each row starts on.
+    static std::vector<GoodsRow> read(const QString &fileName, std::vector<int> *lines = nullptr);
     // Replaces the file (written aside first, so a failed write keeps the old one).
     static void write(const QString &fileName, const std::vector<GoodsRow> &rows);
 
     // The same on bytes; `fileName` only names the file in messages.
-    static std::vector<GoodsRow> parse(const QByteArray &bytes, const QString &fileName);
+    static std::vector<GoodsRow> parse(const QByteArray &bytes, const QString &fileName,
+                                       std::vector<int> *lines = nullptr);
     static QByteArray format(const std::vector<GoodsRow> &rows);
 
     // PRICE text to ten-thousandths ("12.34", "-1", "1e3"; more than four
