@@ -45,6 +45,9 @@ TFmMain::TFmMain(QWidget *parent) : QMainWindow(parent) {
     cmSaveFile = menuItem(file, QStringLiteral("Сохранить"), "cmSaveFile");
     cmSaveFileAs = menuItem(file, QStringLiteral("Сохранить как..."), "cmSaveFileAs");
     file->addSeparator();
+    cmBackup = menuItem(file, QStringLiteral("Резервная копия ККМ..."), "cmBackup");
+    cmRestore = menuItem(file, QStringLiteral("Восстановить из копии..."), "cmRestore");
+    file->addSeparator();
     cmExit = menuItem(file, QStringLiteral("Выход"), "cmExit");
     QMenu *device = uiMainMenu->addMenu(QStringLiteral("ККМ"));
     device->setObjectName(QStringLiteral("uiDeviceMenu"));
@@ -81,6 +84,8 @@ TFmMain::TFmMain(QWidget *parent) : QMainWindow(parent) {
     connect(cmParams, &QAction::triggered, this, &TFmMain::cmParamsClick);
     connect(cmCompare, &QAction::triggered, this, &TFmMain::cmCompareClick);
     connect(cmTrace, &QAction::triggered, this, &TFmMain::cmTraceClick);
+    connect(cmBackup, &QAction::triggered, this, &TFmMain::cmBackupClick);
+    connect(cmRestore, &QAction::triggered, this, &TFmMain::cmRestoreClick);
 
     // Start-up, in this order: settings, table, grid wording, queue, columns.
     Uparams::load();

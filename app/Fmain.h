@@ -4,7 +4,8 @@
 // Fmain_goods.cpp (download, upload, CSV files), Fmain_depts.cpp
 // (departments, taxes, limits), Fmain_editors.cpp (cashiers, texts,
 // network settings, key macros): each editor's pre-read lives there, and
-// Fmain_extras.cpp (comparison with the register, exchange log).
+// Fmain_extras.cpp (comparison with the register, exchange log) and
+// Fmain_backup.cpp (the register's backup file).
 #pragma once
 
 #include <QMainWindow>
@@ -39,6 +40,7 @@ public:
     GoodsTableModel *dsMemTable = nullptr;   // owns the rows
 
     QAction *cmOpenFile = nullptr, *cmSaveFile = nullptr, *cmSaveFileAs = nullptr, *cmExit = nullptr;
+    QAction *cmBackup = nullptr, *cmRestore = nullptr;
     QAction *cmDownload = nullptr, *cmUpload = nullptr, *cmCompare = nullptr;
     QAction *cmUsers = nullptr, *cmDepts = nullptr, *cmTaxes = nullptr, *cmTexts = nullptr,
             *cmLimits = nullptr, *cmNetwork = nullptr, *cmMacros = nullptr, *cmTrace = nullptr;
@@ -87,6 +89,9 @@ public slots:
     // Fmain_extras.cpp
     void cmCompareClick();
     void cmTraceClick();
+    // Fmain_backup.cpp
+    void cmBackupClick();
+    void cmRestoreClick();
 
 public:
     // The exchange log (collecting once its window was first opened) and its window.

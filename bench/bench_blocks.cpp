@@ -2,16 +2,20 @@
 // through the library (qv_talvek_read_goods of 16 records) and, as the floor,
 // through a plain socket client sending the same prebuilt frame; in between,
 // the transport alone with that frame.
-// Usage: bench_blocks [exchanges per round, default 4000]
+// Usage: bench_blocks [exchanges per round, default 4000] [trace]
+// With "trace" a listener that only counts receives the exchange log, which
+// is off otherwise (the library's cost of the log when no one listens).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Emulator.h"
@@ -24,6 +28,10 @@ constexpr uint16_t GOODS_SLOTS = 2000;
 constexpr size_t REPLY_SIZE = 16 + 4 * TALVEK_BLOCK_SIZE;
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<uint64_t> traced{0};
+
+void countTrace(const QvTalvekTrace *, void *) { traced.fetch_add(1, std::memory_order_relaxed); }
 
 double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -127,6 +135,9 @@ double transportRate(uint16_t port, uint16_t goodsStart, int exchanges) {
 
 int main(int argc, char **argv) {
     const int exchanges = argc > 1 ? std::atoi(argv[1]) : 4000;
+    const bool trace = argc > 2 && std::string(argv[2]) == "trace";
+    if (trace)
+        qv_talvek_set_trace(countTrace, nullptr);
     talvek_emu::Emulator emu;
     if (!emu.start()) {
         std::fprintf(stderr, "emulator did not start\n");
@@ -149,7 +160,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "an exchange failed\n");
         return 1;
     }
-    std::printf("4-block reads, 1040-byte replies, %d exchanges a round, best of 3\n", exchanges);
+    std::printf("4-block reads, 1040-byte replies, %d exchanges a round, best of 3, exchange log %s\n",
+                exchanges, trace ? "on (counting listener)" : "off");
     std::printf("library (qv_talvek_read_goods, 16 records): %10.0f reads/s  %7.1f us each\n",
                 library, 1e6 / library);
     std::printf("transport alone (qv_ip_sendrecv):           %10.0f reads/s  %7.1f us each\n",

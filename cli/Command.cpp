@@ -4,7 +4,9 @@
 #include <QFileInfo>
 
 #include "Output.h"
+#include "Uexchangelog.h"
 #include "Uparams.h"
+#include "qvtalvek.h"
 
 namespace {
 
@@ -14,6 +16,29 @@ const QString JobsOpt = QStringLiteral("jobs");
 const QString ConfigOpt = QStringLiteral("config");
 const QString TimeoutOpt = QStringLiteral("timeout");
 const QString QuietOpt = QStringLiteral("quiet");
+const QString TraceOpt = QStringLiteral("trace");
+
+// The window's exchange log lines, each whole on stderr (several registers
+// may exchange at once).
+void printTrace(const QvTalvekTrace *rec, void *) { Output::instance().error(formatTraceLine(*rec)); }
+
+// Listens for the lifetime of a run.
+class TraceToStderr {
+public:
+    explicit TraceToStderr(bool on) : m_on(on) {
+        if (m_on)
+            qv_talvek_set_trace(printTrace, nullptr);
+    }
+    ~TraceToStderr() {
+        if (m_on)
+            qv_talvek_set_trace(nullptr, nullptr);
+    }
+    TraceToStderr(const TraceToStderr &) = delete;
+    TraceToStderr &operator=(const TraceToStderr &) = delete;
+
+private:
+    bool m_on;
+};
 
 int positiveInt(const QString &text, const QString &option) {
     bool ok = false;
@@ -53,6 +78,10 @@ QList<QCommandLineOption> SharedOptions::declarations() {
                            QStringLiteral("S")),
         QCommandLineOption(QStringList{QStringLiteral("q"), QuietOpt},
                            QStringLiteral("Без индикатора и без строк об успехе.")),
+        QCommandLineOption(TraceOpt,
+                           QStringLiteral("Каждый обмен с ККМ строкой в stderr, как в окне \"Журнал обмена\": "
+                                          "время, команда, первый блок, число блоков, байты отправлено и "
+                                          "получено, результат, длительность в мкс.")),
     };
 }
 
@@ -67,6 +96,7 @@ void SharedOptions::takeFrom(const QCommandLineParser &parser) {
     if (parser.isSet(TimeoutOpt))
         timeout = parser.value(TimeoutOpt);
     quiet = quiet || parser.isSet(QuietOpt);
+    trace = trace || parser.isSet(TraceOpt);
 }
 
 void JobContext::progress(qint64 done, qint64 total) const {
@@ -162,6 +192,7 @@ int Command::execute(const QStringList &arguments, const SharedOptions &before) 
     if (!needsRegisters())
         return ExitOk;
 
+    const TraceToStderr trace(shared.trace);
     Fleet fleet(m_targets, jobs);
     const std::vector<RegisterResult> results =
         fleet.run([&](const Target &target, int index, const std::function<void()> &sessionsOver) {

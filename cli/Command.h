@@ -34,6 +34,7 @@ struct SharedOptions {
     QString config;
     QString timeout;
     bool quiet = false;
+    bool trace = false;  // every exchange as a line on stderr
 
     static QList<QCommandLineOption> declarations();
     // Takes the shared options set in `parser` over these.

@@ -43,7 +43,9 @@ protected:
 TEST_F(MainWindowTest, StartsWithMenusEmptyTableAndOpenQueue) {
     const QList<QPair<const char *, QString>> items = {
         {"cmOpenFile", "Открыть"}, {"cmSaveFile", "Сохранить"}, {"cmSaveFileAs", "Сохранить как..."},
+        {"cmBackup", "Резервная копия ККМ..."}, {"cmRestore", "Восстановить из копии..."},
         {"cmExit", "Выход"}, {"cmDownload", "Загрузить из ККМ"}, {"cmUpload", "Выгрузить в ККМ"},
+        {"cmCompare", "Сравнить с ККМ"}, {"cmTrace", "Журнал обмена"},
         {"cmUsers", "Кассиры"}, {"cmDepts", "Отделы"}, {"cmTaxes", "Налоги"}, {"cmTexts", "Тексты"},
         {"cmLimits", "Ограничения"}, {"cmNetwork", "Локальная сеть"}, {"cmMacros", "Макросы клавиш"},
         {"cmParams", "Настройки"}, {"pmAppend", "Добавить"}, {"pmDelete", "Удалить"},
@@ -64,7 +66,8 @@ TEST_F(MainWindowTest, StartsWithMenusEmptyTableAndOpenQueue) {
     ASSERT_NE(fileMenu, nullptr);
     for (QAction *a : fileMenu->actions())
         file << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(file, (QStringList{"Открыть", "Сохранить", "Сохранить как...", "-", "Выход"}));
+    EXPECT_EQ(file, (QStringList{"Открыть", "Сохранить", "Сохранить как...", "-", "Резервная копия ККМ...",
+                                 "Восстановить из копии...", "-", "Выход"}));
     QStringList popup;
     for (QAction *a : window->uiTableMenu->actions())
         popup << (a->isSeparator() ? QStringLiteral("-") : a->text());
