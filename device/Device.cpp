@@ -20,23 +20,28 @@ uint32_t read_timeout(uint32_t count) {
     return ms < QV_IP_WAIT_FOREVER ? uint32_t(ms) : QV_IP_WAIT_FOREVER - 1;
 }
 
-// One request and its reply, judged by check_reply; `sent` gets the frame's size.
+// One request and its reply, judged by check_reply.
 int32_t send_request(Device *dev, uint8_t command, const uint32_t *params, uint8_t paramCount,
                      const uint8_t *data, uint32_t dataLength, uint32_t timeoutMs,
-                     uint32_t *received, uint32_t *sent) {
+                     uint32_t *received) {
     *received = 0;
-    *sent = 0;
     if (dev->connection == nullptr || dev->reply == nullptr) return QV_TALVEK_NO_REPLY;
     const size_t size = frame_size(paramCount, dataLength);
     if (size > UINT32_MAX) return QV_TALVEK_NO_REPLY;
     FrameBuffer frame(size);
     if (frame.data() == nullptr) return QV_TALVEK_NO_REPLY;
     build_frame(frame.data(), command, params, paramCount, data, dataLength);
-    *sent = uint32_t(size);
     const int32_t got = qv_ip_sendrecv(dev->connection, frame.data(), uint32_t(size), dev->reply,
                                        dev->replySize, timeoutMs);
     *received = got > 0 ? uint32_t(got) : 0;
     return check_reply(dev, *received);
+}
+
+// Bytes of the request send_request sends (0 when it cannot send one).
+uint32_t request_size(const Device *dev, uint8_t paramCount, uint32_t dataLength) {
+    if (dev->connection == nullptr || dev->reply == nullptr) return 0;
+    const size_t size = frame_size(paramCount, dataLength);
+    return size > UINT32_MAX ? 0 : uint32_t(size);
 }
 
 // Copies a judged block-read reply into `dest`; the read's result.
@@ -57,11 +62,14 @@ int32_t take_blocks(const Device *dev, uint8_t *dest, uint32_t count, int32_t ch
 int32_t exchange(Device *dev, uint8_t command, const uint32_t *params, uint8_t paramCount,
                  const uint8_t *data, uint32_t dataLength, uint32_t timeoutMs,
                  uint32_t *received) {
+    if (!tracing())
+        return send_request(dev, command, params, paramCount, data, dataLength, timeoutMs,
+                            received);
     ExchangeTrace trace;
-    uint32_t sent;
     const int32_t result = send_request(dev, command, params, paramCount, data, dataLength,
-                                        timeoutMs, received, &sent);
-    trace.finish(command, params, paramCount, sent, *received, result);
+                                        timeoutMs, received);
+    trace.finish(command, params, paramCount, request_size(dev, paramCount, dataLength),
+                 *received, result);
     return result;
 }
 
@@ -86,13 +94,18 @@ uint32_t reply_data_offset(const Device *dev) { return 12 + 4 * uint32_t(dev->re
 
 int32_t read_blocks(Device *dev, uint8_t *dest, uint32_t first, uint32_t count) {
     const uint32_t params[2] = {first, count};
+    uint32_t received = 0;
+    if (!tracing()) {
+        const int32_t checked = send_request(dev, CMD_READ, params, 2, nullptr, 0,
+                                             read_timeout(count), &received);
+        return take_blocks(dev, dest, count, checked, received);
+    }
     // Traced here rather than in exchange, so that the log shows -1 too.
     ExchangeTrace trace;
-    uint32_t received, sent;
-    const int32_t checked = send_request(dev, CMD_READ, params, 2, nullptr, 0,
-                                         read_timeout(count), &received, &sent);
+    const int32_t checked =
+        send_request(dev, CMD_READ, params, 2, nullptr, 0, read_timeout(count), &received);
     const int32_t result = take_blocks(dev, dest, count, checked, received);
-    trace.finish(CMD_READ, params, 2, sent, received, result);
+    trace.finish(CMD_READ, params, 2, request_size(dev, 2, 0), received, result);
     return result;
 }
 

@@ -23,14 +23,14 @@ bool is_block_command(uint8_t command) {
 
 }  // namespace
 
-void ExchangeTrace::begin() {
+ExchangeTrace::ExchangeTrace() {
     using namespace std::chrono;
     wallUs_ = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     start_ = steady_clock::now();
 }
 
-void ExchangeTrace::deliver(uint8_t command, const uint32_t *params, uint8_t paramCount,
-                            uint32_t sent, uint32_t received, int32_t result) {
+void ExchangeTrace::finish(uint8_t command, const uint32_t *params, uint8_t paramCount,
+                           uint32_t sent, uint32_t received, int32_t result) {
     using namespace std::chrono;
     const int64_t us = duration_cast<microseconds>(steady_clock::now() - start_).count();
     QvTalvekTrace rec{};

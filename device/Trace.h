@@ -1,5 +1,6 @@
 // The exchange log: a listener set through qv_talvek_set_trace gets one
-// record per exchange. With no listener an exchange pays one relaxed load.
+// record per exchange. With no listener an exchange pays one relaxed load
+// and takes the same path as without the log.
 #pragma once
 
 #include <atomic>
@@ -12,24 +13,19 @@ namespace talvek {
 
 extern std::atomic<qv_talvek_trace_fn> traceListener;
 
-// Spans one exchange; records it only if someone listened when it began.
+// One relaxed load: whether anyone listens right now.
+inline bool tracing() { return traceListener.load(std::memory_order_relaxed) != nullptr; }
+
+// Times one exchange, begun only when tracing(); delivered if someone still
+// listens when it ends.
 class ExchangeTrace {
 public:
-    ExchangeTrace() : on_(traceListener.load(std::memory_order_relaxed) != nullptr) {
-        if (on_) begin();
-    }
+    ExchangeTrace();
     void finish(uint8_t command, const uint32_t *params, uint8_t paramCount, uint32_t sent,
-                uint32_t received, int32_t result) {
-        if (on_) deliver(command, params, paramCount, sent, received, result);
-    }
+                uint32_t received, int32_t result);
 
 private:
-    void begin();
-    void deliver(uint8_t command, const uint32_t *params, uint8_t paramCount, uint32_t sent,
-                 uint32_t received, int32_t result);
-
-    bool on_;
-    int64_t wallUs_ = 0;
+    int64_t wallUs_;
     std::chrono::steady_clock::time_point start_;
 };
 
