@@ -43,8 +43,7 @@ TFmExchangeLog::TFmExchangeLog(ExchangeLog *log, QWidget *owner)
     connect(uiClearBtn, &QPushButton::clicked, this, &TFmExchangeLog::uiClearBtnClick);
     connect(uiSaveBtn, &QPushButton::clicked, this, &TFmExchangeLog::uiSaveBtnClick);
     connect(m_log, &ExchangeLog::linesAdded, this, [this](const QStringList &added) {
-        for (const QString &line : added)
-            uiLogText->appendPlainText(line);
+        uiLogText->appendPlainText(added.join(QLatin1Char('\n')));  // one paragraph a line
         showCount();
     });
     connect(m_log, &ExchangeLog::cleared, this, [this] {
@@ -52,8 +51,8 @@ TFmExchangeLog::TFmExchangeLog(ExchangeLog *log, QWidget *owner)
         showCount();
     });
 
-    for (const QString &line : m_log->lines())
-        uiLogText->appendPlainText(line);
+    if (!m_log->lines().isEmpty())
+        uiLogText->appendPlainText(m_log->lines().join(QLatin1Char('\n')));
     showCount();
     m_log->listen();
 }

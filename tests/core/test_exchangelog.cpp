@@ -58,8 +58,8 @@ TEST(ExchangeLog, LineHoldsEveryFieldOfTheRecord) {
 TEST(ExchangeLog, RecordsFromOtherThreadsArriveInOneQueuedBatchPerWakeUp) {
     coreApp();
     ExchangeLog log;
-    int signals = 0;
-    QObject::connect(&log, &ExchangeLog::linesAdded, [&](const QStringList &) { ++signals; });
+    int batches = 0;
+    QObject::connect(&log, &ExchangeLog::linesAdded, [&](const QStringList &) { ++batches; });
     std::vector<std::thread> threads;
     for (uint32_t t = 0; t < 4; ++t)
         threads.emplace_back([&log, t] {
@@ -70,8 +70,8 @@ TEST(ExchangeLog, RecordsFromOtherThreadsArriveInOneQueuedBatchPerWakeUp) {
         t.join();
     EXPECT_TRUE(log.lines().isEmpty());  // nothing before the log's thread runs its events
     ASSERT_TRUE(spinUntil([&] { return log.lines().size() == 2000; }));
-    EXPECT_GE(signals, 1);
-    EXPECT_LE(signals, 4);
+    EXPECT_GE(batches, 1);
+    EXPECT_LE(batches, 4);
 }
 
 TEST(ExchangeLog, KeepsTheNewestTenThousandAndClears) {

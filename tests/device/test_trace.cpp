@@ -80,8 +80,8 @@ TEST(Trace, RecordsEveryExchangeWithItsCommandBlocksSizesAndResult) {
                    {0xC4, goods, goodsCount, 20, 16, 0},
                    {0xC3, goods, 1, 20 + 256, 16, 0},
                    {0xD1, 0, 0, 16, 16, 0},
-                   {0xC2, goods, 4, 20, 16 + 768, -1},
-                   {0xC2, goods, 4, 20, 16 + 1024, -2}});
+                   {0xC2, goods, 1, 20, 16, -1},            // announces 0 blocks
+                   {0xC2, goods, 1, 20, 16 + 256, -2}});
 }
 
 TEST(Trace, NothingIsRecordedWithoutAListenerOrAfterItWasRemoved) {
