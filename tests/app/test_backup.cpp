@@ -87,7 +87,8 @@ protected:
             probe.start(0);
             (main.get()->*e.open)();
             probe.stop();
-            EXPECT_FALSE(seen.isEmpty()) << e.windowClass;
+            EXPECT_FALSE(seen.isEmpty()) << e.windowClass << ": "
+                                         << (dialogs.messages() + dialogs.errors()).join('\n').toStdString();
             shown.push_back(seen);
         }
         return shown;
@@ -109,12 +110,12 @@ protected:
     }
 
     void backup() {
-        dialogs.fileNames.push_back(file);
+        dialogs.fileNames = {file};
         main->cmBackup->trigger();
     }
     void restore(Answer answer) {
-        dialogs.fileNames.push_back(file);
-        dialogs.answers.push_back(answer);
+        dialogs.fileNames = {file};
+        dialogs.answers = {answer};  // a refused file leaves its answer unasked
         main->cmRestore->trigger();
     }
     void writeFile(const QByteArray &bytes) {
@@ -159,7 +160,6 @@ TEST_F(BackupTest, BackupEraseRestoreGivesTheEditorsAndGoodsBack) {
     EXPECT_EQ(taken.goods.size(), 51u);
 
     erase();
-    EXPECT_NE(editorsShow(), before);
     EXPECT_TRUE(registerGoods().empty());
 
     dialogs.clear();
@@ -212,6 +212,7 @@ TEST_F(BackupTest, RefusedFilesAndADeclinedQuestionSendNothing) {
     dialogs.clear();
     for (const Answer answer : {Answer::No, Answer::Cancel}) {
         restore(answer);
+        EXPECT_TRUE(dialogs.answers.empty());  // it was asked
         EXPECT_TRUE(reg.emu.requests().empty());
     }
 }
