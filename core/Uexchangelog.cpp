@@ -7,8 +7,15 @@
 QString formatTraceLine(const QvTalvekTrace &rec) {
     const qint64 ms = rec.time_us / 1000;
     const int micro = int((rec.time_us % 1000000 + 1000000) % 1000000);
-    const QString when =
-        QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString when;
+    {
+        // Local time goes through the C library's time zone state, which
+        // is not safe to set up from several threads at once (talvek --trace
+        // formats on every register's thread).
+        static QMutex timeZoneLock;
+        QMutexLocker locker(&timeZoneLock);
+        when = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
     const QString command =
         QString::number(rec.command, 16).toUpper().rightJustified(2, QLatin1Char('0'));
     return QStringLiteral("%1.%2 cmd=%3 first=%4 count=%5 sent=%6 received=%7 result=%8 us=%9")

@@ -45,3 +45,19 @@ TEST_F(Trace, GoodsGetPrintsTheInfoBlockReadAndOneHundredTwentyFiveSlices) {
     ASSERT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
     EXPECT_TRUE(traceLines(quiet.err).isEmpty());
 }
+
+// Two registers at once: each register's lines come whole, from its own thread.
+TEST_F(Trace, SeveralRegistersAtOnceEachPrintTheirExchanges) {
+    talvek_emu::Emulator &a = addEmulator();
+    talvek_emu::Emulator &b = addEmulator();
+    const CliRun get = run(QStringList{QStringLiteral("--trace"), QStringLiteral("--jobs"), QStringLiteral("2")} +
+                           regArgs(a) + regArgs(b) +
+                           QStringList{QStringLiteral("goods"), QStringLiteral("get"), QStringLiteral("-o"),
+                                       QStringLiteral("goods")});
+    ASSERT_EQ(get.exitCode, 0) << get.err.toStdString();
+    const QStringList lines = traceLines(get.err);
+    EXPECT_EQ(lines.size(), 2 * 126);
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.contains(QStringLiteral(" cmd=C2 ")) && line.contains(QStringLiteral(" result=0 us=")))
+            << line.toStdString();
+}

@@ -60,11 +60,15 @@ TEST(ExchangeLog, RecordsFromOtherThreadsArriveInOneQueuedBatchPerWakeUp) {
     ExchangeLog log;
     int batches = 0;
     QObject::connect(&log, &ExchangeLog::linesAdded, [&](const QStringList &) { ++batches; });
+    const QvTalvekTrace base = record(0);  // local time is worked out here, not on the threads
     std::vector<std::thread> threads;
     for (uint32_t t = 0; t < 4; ++t)
-        threads.emplace_back([&log, t] {
-            for (uint32_t i = 0; i < 500; ++i)
-                log.append(record(t * 1000 + i));
+        threads.emplace_back([&log, &base, t] {
+            QvTalvekTrace rec = base;
+            for (uint32_t i = 0; i < 500; ++i) {
+                rec.first_block = t * 1000 + i;
+                log.append(rec);
+            }
         });
     for (std::thread &t : threads)
         t.join();
