@@ -4,6 +4,10 @@
 
 #include "Commands.h"
 #include "Output.h"
+#include "Watch.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -84,5 +88,12 @@ int main(int argc, char **argv) {
     shared.takeFrom(parser);
     QStringList rest = args.mid(used);
     rest.prepend(QStringLiteral("talvek ") + chosen->name());
-    return chosen->execute(rest, shared);
+    const int status = chosen->execute(rest, shared);
+    if (connectionLeftBehind()) {
+        // A thread may still sit in connect(): end without the static
+        // destructors its library would race with.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

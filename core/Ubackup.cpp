@@ -147,6 +147,14 @@ QJsonObject recordAt(const QJsonValue &v, const QString &path, const QJsonObject
     return o;
 }
 
+// An integer field: the editor's range when the person changed it, any
+// value the record's byte can hold when it is still as read.
+qint64 editedInteger(const QJsonObject &o, const QJsonObject &raw, const QString &path, const QString &key,
+                     qint64 low, qint64 high) {
+    const bool unchanged = o.value(key) == raw.value(key);
+    return integerAt(o.value(key), path + QLatin1Char('.') + key, unchanged ? 0 : low, unchanged ? 255 : high);
+}
+
 void sameAs(const QJsonObject &edited, const QJsonObject &raw, const QString &path, const QString &key) {
     if (edited.value(key) != raw.value(key))
         refuse(path + QLatin1Char('.') + key, QStringLiteral("поле не меняется"));
@@ -258,9 +266,8 @@ void mergeDepts(const QJsonValue &v, RegisterSettings &s) {
         const QString name = stringAt(o.value(QStringLiteral("name")), at + QStringLiteral(".name"));
         ansiAt(trimBlanks(name), at + QStringLiteral(".name"), DeptNameMax);
         const int tax = static_cast<int>(
-            integerAt(o.value(QStringLiteral("tax")), at + QStringLiteral(".tax"), 0, DeptsEditorData::TaxCount));
-        const int digits = static_cast<int>(
-            integerAt(o.value(QStringLiteral("digits")), at + QStringLiteral(".digits"), 3, 8));
+            editedInteger(o, rawRecord, at, QStringLiteral("tax"), 0, DeptsEditorData::TaxCount));
+        const int digits = static_cast<int>(editedInteger(o, rawRecord, at, QStringLiteral("digits"), 3, 8));
         if (const std::optional<QString> refusal = depts.apply(i, name, digits, tax - 1))
             refuse(at + QStringLiteral(".name"), *refusal);
         std::array<uint8_t, TALVEK_DEPTS_SIZE> all{};
@@ -308,7 +315,7 @@ void mergeLimits(const QJsonValue &v, RegisterSettings &s) {
         return;
     auto at = [&](const char *key) { return path + QLatin1Char('.') + QLatin1String(key); };
     LimitsValues values;
-    values.maxDept = static_cast<int>(integerAt(o.value(QStringLiteral("maxDept")), at("maxDept"), 1, Ulimits::DeptCount));
+    values.maxDept = static_cast<int>(editedInteger(o, rawRecord, path, QStringLiteral("maxDept"), 1, Ulimits::DeptCount));
     values.defDeptIndex = static_cast<int>(integerAt(o.value(QStringLiteral("defDept")), at("defDept"), 0, Ulimits::DeptCount)) - 1;
     const auto amount = [&](const char *key) {
         return static_cast<double>(scaledAt(o.value(QLatin1String(key)), at(key), AmountPlaces)) / 10000.0;

@@ -155,3 +155,25 @@ TEST(BackupFile, AmountsAreExactDecimalText) {
     for (const char *bad : {"", ".5", "1.", "1.234", "-1", "1e3", "1,5", " 1", "184467440737095516.16"})
         EXPECT_FALSE(parseScaled(QLatin1String(bad), 2)) << bad;
 }
+
+TEST(BackupFile, OnlyChangedValuesMeetTheEditorsRanges) {
+    Backup original = anyBackup();
+    original.settings.depts[15] = 0;  // department 1's digits: 0, which no editor offers
+    const QByteArray json = original.toJson();
+    QJsonObject settings = settingsOf(json);
+    QJsonArray depts = settings.value(QStringLiteral("departments")).toArray();
+    QJsonObject first = depts.at(0).toObject();
+    first.insert(QStringLiteral("name"), QStringLiteral("Хлеб"));
+    depts.replace(0, first);
+    settings.insert(QStringLiteral("departments"), depts);
+    const Backup renamed = Backup::fromJson(withSettings(json, settings));
+    _TalvekDept dept{};
+    qv_talvek_unpack_dept(&dept, renamed.settings.depts.data());
+    EXPECT_EQ(dept.digits, 0);
+    EXPECT_STREQ(dept.name, "\xd5\xeb\xe5\xe1");
+
+    first.insert(QStringLiteral("digits"), 2);
+    depts.replace(0, first);
+    settings.insert(QStringLiteral("departments"), depts);
+    EXPECT_THROW(Backup::fromJson(withSettings(json, settings)), AppError);
+}
