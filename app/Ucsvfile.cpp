@@ -261,7 +261,7 @@ void CsvGoodsFile::write(const QString &fileName, const std::vector<GoodsRow> &r
     if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate) || direct.write(bytes) != bytes.size() ||
         !direct.flush())
         throw AppError(QStringLiteral("Не удалось записать файл \"%1\": %2")
-                           .arg(fileName, file.errorString()));
+                           .arg(fileName, direct.errorString()));
 }
 
 std::optional<qint64> CsvGoodsFile::parsePrice(const QString &value) {
