@@ -337,8 +337,8 @@ void GoodsGrid::commitData(QWidget *editor) {
     m_committing = false;
     if (result == GoodsDelegate::Commit::Refused)
         m_refusedEditor = editor;
-    else if (result == GoodsDelegate::Commit::Stored && m_view &&
-             isUntouchedAppendedRow(m_view->mapToSource(cell).row()))
+    else if (result == GoodsDelegate::Commit::Stored && m_view && m_appended.isValid() &&
+             m_view->mapToSource(cell).row() == m_appended.row())
         m_appended = QPersistentModelIndex();  // typed into: it stays
 }
 
