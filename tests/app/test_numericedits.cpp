@@ -186,17 +186,21 @@ TEST_F(NumericEdits, WheelAndArrowKeysDoNotStep) {
     TFmLimits limits(nullptr, limitsBuffers());
     for (TCalcEdit *edit : {taxes.uiValue, limits.uiMaxPrice, limits.uiMaxQuant}) {
         SCOPED_TRACE(edit->objectName().toStdString());
+        showActive(edit->window());
+        edit->setFocus();
         edit->setValue(5);
         const QString shown = edit->text();
-        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown})
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown}) {
             QTest::keyClick(edit, key);
+            EXPECT_DOUBLE_EQ(edit->value(), 5) << key;
+        }
         for (int delta : {120, -120}) {
             const QPointF at(edit->width() / 2.0, edit->height() / 2.0);
             QWheelEvent wheel(at, edit->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                               Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(edit, &wheel);
+            EXPECT_DOUBLE_EQ(edit->value(), 5) << delta;
         }
-        EXPECT_DOUBLE_EQ(edit->value(), 5);
         EXPECT_EQ(edit->text(), shown);
     }
 }
