@@ -37,6 +37,8 @@ struct StoredCase {
     QString stored;
 };
 
+void PrintTo(const StoredCase &c, std::ostream *os) { *os << c.what; }
+
 class StoredText : public ::testing::TestWithParam<StoredCase> {};
 
 // What the table keeps, typed or loaded, is what the register will get.

@@ -181,7 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         PendingCase{"delete, declined",
                     [](GridEditing &t) {
                         t.dialogs.answers.push_back(Answer::No);
-                        chooseFromPopup(t.main->uiTableMenu, t.main->pmDelete);
+                        // Triggered as the menu does: offscreen, the popup's focus
+                        // shuffle would commit the editor by itself.
+                        t.main->pmDelete->trigger();
                     },
                     [](GridEditing &t) {
                         EXPECT_EQ(t.main->dsMemTable->rowCount(), 2);
@@ -190,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         PendingCase{"delete all, declined",
                     [](GridEditing &t) {
                         t.dialogs.answers.push_back(Answer::Cancel);
-                        chooseFromPopup(t.main->uiTableMenu, t.main->pmDeleteAll);
+                        t.main->pmDeleteAll->trigger();
                     },
                     [](GridEditing &t) { EXPECT_EQ(t.main->dsMemTable->rowCount(), 2); }}));
 
