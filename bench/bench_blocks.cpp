@@ -1,17 +1,23 @@
 // Four-block reads (1040-byte replies) from the emulator on 127.0.0.1:
 // through the library (qv_talvek_read_goods of 16 records) and, as the floor,
 // through a plain socket client sending the same prebuilt frame; in between,
-// the transport alone with that frame.
-// Usage: bench_blocks [exchanges per round, default 4000]
+// the transport alone with that frame. Rounds alternate, and the median of
+// the rounds is reported, twice: on an idle machine, and with one core kept
+// busy by a spinning thread of the benchmark itself (a waiting thread that
+// must be woken costs very different amounts in the two cases).
+// Usage: bench_blocks [exchanges per round, default 2000] [rounds, default 5]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "Emulator.h"
@@ -123,40 +129,98 @@ double transportRate(uint16_t port, uint16_t goodsStart, int exchanges) {
     return rate;
 }
 
+// Keeps one core busy for as long as it lives.
+class Spinner {
+public:
+    Spinner() : thread_([this] {
+        volatile uint64_t n = 0;
+        while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
+    }) {}
+    ~Spinner() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Regime {
+    double library = 0, transport = 0, floor = 0;  // microseconds per exchange, medians
+    double ratio = 0, transportRatio = 0;          // medians of the per-round ratios
+};
+
+bool measure(const talvek_emu::Emulator &emu, int exchanges, int rounds, Regime &out) {
+    const uint16_t port = emu.port();
+    const uint16_t goodsStart = emu.layout().goodsStart;
+    // Warm up every path first.
+    libraryRate(port, exchanges / 10);
+    transportRate(port, goodsStart, exchanges / 10);
+    socketRate(port, goodsStart, exchanges / 10);
+    std::vector<double> lib, ip, raw, ratio, ipRatio;
+    for (int round = 0; round < rounds; ++round) {
+        const double l = libraryRate(port, exchanges);
+        const double t = transportRate(port, goodsStart, exchanges);
+        const double f = socketRate(port, goodsStart, exchanges);
+        if (l <= 0 || t <= 0 || f <= 0) return false;
+        lib.push_back(1e6 / l);
+        ip.push_back(1e6 / t);
+        raw.push_back(1e6 / f);
+        ratio.push_back(f / l);
+        ipRatio.push_back(f / t);
+    }
+    out.library = median(lib);
+    out.transport = median(ip);
+    out.floor = median(raw);
+    out.ratio = median(ratio);
+    out.transportRatio = median(ipRatio);
+    return true;
+}
+
+void print(const char *name, const Regime &r) {
+    std::printf("%s\n", name);
+    std::printf("  library (qv_talvek_read_goods, 16 records): %7.1f us each\n", r.library);
+    std::printf("  transport alone (qv_ip_sendrecv):           %7.1f us each\n", r.transport);
+    std::printf("  plain socket client (floor):                %7.1f us each\n", r.floor);
+    std::printf("  library time / floor time: %.2fx (transport alone %.2fx)\n", r.ratio,
+                r.transportRatio);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    const int exchanges = argc > 1 ? std::atoi(argv[1]) : 4000;
+    const int exchanges = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (exchanges < 10 || rounds < 1) {
+        std::fprintf(stderr, "usage: bench_blocks [exchanges >= 10] [rounds >= 1]\n");
+        return 2;
+    }
     talvek_emu::Emulator emu;
     if (!emu.start()) {
         std::fprintf(stderr, "emulator did not start\n");
         return 1;
     }
-    // Warm up both paths, then alternate rounds and keep each side's best.
-    libraryRate(emu.port(), exchanges / 10);
-    socketRate(emu.port(), emu.layout().goodsStart, exchanges / 10);
-    double library = 0, transport = 0, floor = 0;
-    for (int round = 0; round < 3; ++round) {
-        const double lib = libraryRate(emu.port(), exchanges);
-        const double ip = transportRate(emu.port(), emu.layout().goodsStart, exchanges);
-        const double raw = socketRate(emu.port(), emu.layout().goodsStart, exchanges);
-        if (lib > library) library = lib;
-        if (ip > transport) transport = ip;
-        if (raw > floor) floor = raw;
+    Regime idle, busy;
+    bool ok = measure(emu, exchanges, rounds, idle);
+    if (ok) {
+        Spinner spinner;
+        ok = measure(emu, exchanges, rounds, busy);
     }
     emu.stop();
-    if (library <= 0 || transport <= 0 || floor <= 0) {
+    if (!ok) {
         std::fprintf(stderr, "an exchange failed\n");
         return 1;
     }
-    std::printf("4-block reads, 1040-byte replies, %d exchanges a round, best of 3\n", exchanges);
-    std::printf("library (qv_talvek_read_goods, 16 records): %10.0f reads/s  %7.1f us each\n",
-                library, 1e6 / library);
-    std::printf("transport alone (qv_ip_sendrecv):           %10.0f reads/s  %7.1f us each\n",
-                transport, 1e6 / transport);
-    std::printf("plain socket client (floor):                %10.0f reads/s  %7.1f us each\n",
-                floor, 1e6 / floor);
-    std::printf("library time / floor time: %.2fx (transport alone %.2fx)\n", floor / library,
-                floor / transport);
+    std::printf("4-block reads, 1040-byte replies, %d exchanges a round, median of %d rounds\n",
+                exchanges, rounds);
+    print("idle machine:", idle);
+    print("one core kept busy by a spinning thread:", busy);
     return 0;
 }
