@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,25 +36,53 @@ double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double libraryRate(uint16_t port, int exchanges) {
+long voluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// Exchanges a second, and how often a thread of this process (the emulator's
+// included) went to sleep per exchange: every sleep needs a wake-up, which is
+// what separates the library from the floor, and unlike time it does not
+// depend on what else runs on the machine.
+struct Run {
+    double rate = 0;
+    double sleeps = 0;
+};
+
+class Meter {
+public:
+    Meter() : start_(Clock::now()), switches_(voluntarySwitches()) {}
+    Run done(int exchanges) const {
+        const double elapsed = seconds(start_);
+        return {exchanges / elapsed, double(voluntarySwitches() - switches_) / exchanges};
+    }
+
+private:
+    Clock::time_point start_;
+    long switches_;
+};
+
+Run libraryRate(uint16_t port, int exchanges) {
     QV_TALVEK dev = qv_talvek_open("127.0.0.1", port);
     if (qv_talvek_getlasterror(dev) != 0) {
         qv_talvek_close(dev);
-        return 0;
+        return {};
     }
     std::vector<uint8_t> dest(16 * TALVEK_GOODS_SIZE);
-    const auto start = Clock::now();
+    const Meter meter;
     for (int i = 0; i < exchanges; ++i) {
         const uint16_t first = uint16_t((i * 16) % GOODS_SLOTS);
         if (qv_talvek_read_goods(dev, dest.data(), first, 16) != 0) {
             std::fprintf(stderr, "library read failed at %d\n", i);
             qv_talvek_close(dev);
-            return 0;
+            return {};
         }
     }
-    const double rate = exchanges / seconds(start);
+    const Run run = meter.done(exchanges);
     qv_talvek_close(dev);
-    return rate;
+    return run;
 }
 
 std::vector<uint8_t> readFrame(uint32_t first, uint32_t count) {
@@ -72,7 +101,7 @@ std::vector<uint8_t> readFrame(uint32_t first, uint32_t count) {
     return frame;
 }
 
-double socketRate(uint16_t port, uint16_t goodsStart, int exchanges) {
+Run socketRate(uint16_t port, uint16_t goodsStart, int exchanges) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -80,12 +109,12 @@ double socketRate(uint16_t port, uint16_t goodsStart, int exchanges) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         close(fd);
-        return 0;
+        return {};
     }
     std::vector<std::vector<uint8_t>> frames;
     for (uint32_t b = 0; b < GOODS_SLOTS / 4; b += 4) frames.push_back(readFrame(goodsStart + b, 4));
     std::vector<uint8_t> reply(REPLY_SIZE);
-    const auto start = Clock::now();
+    const Meter meter;
     for (int i = 0; i < exchanges; ++i) {
         const std::vector<uint8_t> &frame = frames[size_t(i) % frames.size()];
         if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) break;
@@ -94,39 +123,39 @@ double socketRate(uint16_t port, uint16_t goodsStart, int exchanges) {
             const ssize_t n = recv(fd, reply.data() + got, REPLY_SIZE - got, 0);
             if (n <= 0) {
                 close(fd);
-                return 0;
+                return {};
             }
             got += size_t(n);
         }
     }
-    const double rate = exchanges / seconds(start);
+    const Run run = meter.done(exchanges);
     close(fd);
-    return rate;
+    return run;
 }
 
 // The transport alone: the same prebuilt frames through qv_ip_sendrecv, so the
 // gap splits into what the transport's hand-off costs and what the library adds.
-double transportRate(uint16_t port, uint16_t goodsStart, int exchanges) {
+Run transportRate(uint16_t port, uint16_t goodsStart, int exchanges) {
     QV_IP ip = qv_ip_open("127.0.0.1", port);
     if (qv_ip_getlasterror(ip) != 0) {
         qv_ip_close(ip);
-        return 0;
+        return {};
     }
     std::vector<std::vector<uint8_t>> frames;
     for (uint32_t b = 0; b < GOODS_SLOTS / 4; b += 4) frames.push_back(readFrame(goodsStart + b, 4));
     std::vector<uint8_t> reply(65536);
-    const auto start = Clock::now();
+    const Meter meter;
     for (int i = 0; i < exchanges; ++i) {
         const std::vector<uint8_t> &frame = frames[size_t(i) % frames.size()];
         if (qv_ip_sendrecv(ip, frame.data(), uint32_t(frame.size()), reply.data(),
                            uint32_t(reply.size()), 200) != int32_t(REPLY_SIZE)) {
             qv_ip_close(ip);
-            return 0;
+            return {};
         }
     }
-    const double rate = exchanges / seconds(start);
+    const Run run = meter.done(exchanges);
     qv_ip_close(ip);
-    return rate;
+    return run;
 }
 
 // Keeps one core busy for as long as it lives.
@@ -155,6 +184,7 @@ double median(std::vector<double> v) {
 struct Regime {
     double library = 0, transport = 0, floor = 0;  // microseconds per exchange, medians
     double ratio = 0, transportRatio = 0;          // medians of the per-round ratios
+    double librarySleeps = 0, transportSleeps = 0, floorSleeps = 0;  // per exchange, medians
 };
 
 bool measure(const talvek_emu::Emulator &emu, int exchanges, int rounds, Regime &out) {
@@ -164,31 +194,40 @@ bool measure(const talvek_emu::Emulator &emu, int exchanges, int rounds, Regime 
     libraryRate(port, exchanges / 10);
     transportRate(port, goodsStart, exchanges / 10);
     socketRate(port, goodsStart, exchanges / 10);
-    std::vector<double> lib, ip, raw, ratio, ipRatio;
+    std::vector<double> lib, ip, raw, ratio, ipRatio, libSleeps, ipSleeps, rawSleeps;
     for (int round = 0; round < rounds; ++round) {
-        const double l = libraryRate(port, exchanges);
-        const double t = transportRate(port, goodsStart, exchanges);
-        const double f = socketRate(port, goodsStart, exchanges);
-        if (l <= 0 || t <= 0 || f <= 0) return false;
-        lib.push_back(1e6 / l);
-        ip.push_back(1e6 / t);
-        raw.push_back(1e6 / f);
-        ratio.push_back(f / l);
-        ipRatio.push_back(f / t);
+        const Run l = libraryRate(port, exchanges);
+        const Run t = transportRate(port, goodsStart, exchanges);
+        const Run f = socketRate(port, goodsStart, exchanges);
+        if (l.rate <= 0 || t.rate <= 0 || f.rate <= 0) return false;
+        lib.push_back(1e6 / l.rate);
+        ip.push_back(1e6 / t.rate);
+        raw.push_back(1e6 / f.rate);
+        ratio.push_back(f.rate / l.rate);
+        ipRatio.push_back(f.rate / t.rate);
+        libSleeps.push_back(l.sleeps);
+        ipSleeps.push_back(t.sleeps);
+        rawSleeps.push_back(f.sleeps);
     }
     out.library = median(lib);
     out.transport = median(ip);
     out.floor = median(raw);
     out.ratio = median(ratio);
     out.transportRatio = median(ipRatio);
+    out.librarySleeps = median(libSleeps);
+    out.transportSleeps = median(ipSleeps);
+    out.floorSleeps = median(rawSleeps);
     return true;
 }
 
 void print(const char *name, const Regime &r) {
     std::printf("%s\n", name);
-    std::printf("  library (qv_talvek_read_goods, 16 records): %7.1f us each\n", r.library);
-    std::printf("  transport alone (qv_ip_sendrecv):           %7.1f us each\n", r.transport);
-    std::printf("  plain socket client (floor):                %7.1f us each\n", r.floor);
+    std::printf("  library (qv_talvek_read_goods, 16 records): %7.1f us each, %4.2f sleeps\n",
+                r.library, r.librarySleeps);
+    std::printf("  transport alone (qv_ip_sendrecv):           %7.1f us each, %4.2f sleeps\n",
+                r.transport, r.transportSleeps);
+    std::printf("  plain socket client (floor):                %7.1f us each, %4.2f sleeps\n",
+                r.floor, r.floorSleeps);
     std::printf("  library time / floor time: %.2fx (transport alone %.2fx)\n", r.ratio,
                 r.transportRatio);
 }
@@ -218,7 +257,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "an exchange failed\n");
         return 1;
     }
-    std::printf("4-block reads, 1040-byte replies, %d exchanges a round, median of %d rounds\n",
+    std::printf("4-block reads, 1040-byte replies, %d exchanges a round, median of %d rounds\n"
+                "(sleeps: voluntary context switches of the process per exchange)\n",
                 exchanges, rounds);
     print("idle machine:", idle);
     print("one core kept busy by a spinning thread:", busy);

@@ -1,3 +1,18 @@
+// One TCP client connection.
+//
+// An exchange reads its own reply. Handing each reply from the receiver thread
+// to the waiting caller cost one thread wake-up more than a plain blocking
+// client pays, and on an idle machine that wake-up mostly lands on a sleeping
+// core: an exchange took ~11x the socket floor. So while an exchange waits it
+// leads: it polls and reads the socket itself and the receiver stands aside;
+// whenever no exchange waits the receiver reads, so bytes nobody asked for
+// still land in the ring, and loss of the peer is still noticed, as before.
+// The receiver sleeps in epoll on a one-shot registration of the socket; an
+// exchange disarms it before sending and re-arms it when done, neither of
+// which wakes the receiver, so it sleeps through every exchange. The exchange
+// does with its piece what the receiver would have done (append to the ring,
+// note the hold, take), so callers see the same results. A spin-wait was not
+// used: on a loaded machine it burns the core the peer needs.
 #include "Ipclient.h"
 
 #include "Qv_sockerr.h"
@@ -7,6 +22,7 @@
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +30,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -28,6 +45,10 @@ constexpr int kKeepProbes = 4;
 constexpr unsigned kUnackedLimitMs = 30000;
 
 using Clock = std::chrono::steady_clock;
+
+// epoll tags of the receiver's two descriptors.
+constexpr uint32_t kSocketTag = 0;
+constexpr uint32_t kStopTag = 1;
 
 // What is left of a hold of limitMs that began at since.
 uint32_t remainingMs(uint32_t limitMs, Clock::time_point since)
@@ -55,6 +76,8 @@ void setIntOption(int fd, int level, int name, int value)
 IpClient::IpClient()
 {
     wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // without it only sends stay deaf
+    stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    pollFd = ::epoll_create1(EPOLL_CLOEXEC);
     SetBufferSize(kDefaultBufferSize);
 }
 
@@ -63,10 +86,9 @@ IpClient::~IpClient()
     Disconnect();
     if (receiver.joinable())
         receiver.join();
-    if (sock >= 0)
-        ::close(sock);
-    if (wakeFd >= 0)
-        ::close(wakeFd);
+    for (int fd : {sock, wakeFd, stopFd, pollFd})
+        if (fd >= 0)
+            ::close(fd);
     qv_buf_close(ring);
 }
 
@@ -97,6 +119,10 @@ void IpClient::Connect(const char *address, uint16_t port)
     ConfigureSocket();
     if (!ConnectSocket())
         return;
+    if (!WatchSocket()) {
+        FailConnect(10055);  // WSAENOBUFS: nothing to wait for the socket with
+        return;
+    }
 
     connected = true;
     {
@@ -191,6 +217,40 @@ bool IpClient::ConnectSocket()
     return true;
 }
 
+// Registers the socket (armed) and the stop event with the receiver's epoll.
+bool IpClient::WatchSocket()
+{
+    if (pollFd < 0 || stopFd < 0)
+        return false;
+    epoll_event stop{};
+    stop.events = EPOLLIN;
+    stop.data.u32 = kStopTag;
+    epoll_event socket{};
+    socket.events = EPOLLIN | EPOLLONESHOT;
+    socket.data.u32 = kSocketTag;
+    return ::epoll_ctl(pollFd, EPOLL_CTL_ADD, stopFd, &stop) == 0 &&
+           ::epoll_ctl(pollFd, EPOLL_CTL_ADD, sock, &socket) == 0;
+}
+
+// With lock held: the receiver wakes when the socket has something to read.
+void IpClient::Rearm()
+{
+    epoll_event socket{};
+    socket.events = EPOLLIN | EPOLLONESHOT;
+    socket.data.u32 = kSocketTag;
+    (void)::epoll_ctl(pollFd, EPOLL_CTL_MOD, sock, &socket);
+}
+
+// With lock held: the receiver sleeps on whatever the socket does (an error or
+// hang-up may still wake it once; it then finds the caller reading).
+void IpClient::Disarm()
+{
+    epoll_event socket{};
+    socket.events = EPOLLONESHOT;
+    socket.data.u32 = kSocketTag;
+    (void)::epoll_ctl(pollFd, EPOLL_CTL_MOD, sock, &socket);
+}
+
 void IpClient::FailConnect(int32_t error)
 {
     lastError = error;
@@ -208,8 +268,12 @@ void IpClient::Disconnect()
     if (!connected.exchange(false))
         return;
     stopping = true;
-    // Ends a blocking recv() or send() at once; the descriptor is closed on release.
+    // Ends a blocking recv(), send() or poll() at once; the descriptor is closed on release.
     ::shutdown(sock, SHUT_RDWR);
+    if (stopFd >= 0) {
+        const uint64_t one = 1;
+        (void)::write(stopFd, &one, sizeof one);  // the receiver's epoll, also when disarmed
+    }
     {
         std::lock_guard<std::mutex> guard(lock);  // no lost wake-up for a waiting receiver
     }
@@ -308,7 +372,85 @@ int32_t IpClient::Exchange(const uint8_t *data, uint32_t length, uint8_t *dest,
         releaseEvent.set();
         return 0;
     }
+    // Take the socket before sending, so the reply cannot wake the receiver.
+    uint8_t *area = nullptr;
+    uint32_t n = 0;
+    const bool leading = BeginReading(area, n);
     Send(data, length, AutoResetEvent::kForever, true);
+    const int32_t result = leading ? ReadReply(area, n, dest, destLength, timeoutMs)
+                                   : WaitForReceiver(dest, destLength, timeoutMs);
+    releaseEvent.set();
+    return result;
+}
+
+// The caller may read the socket unless the receiver is reading, a piece it
+// signalled is still to be taken (the exchange returns that at once), the ring
+// has no room, or no receiver runs (nothing can come).
+bool IpClient::BeginReading(uint8_t *&area, uint32_t &n)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!receiverRunning || stopping || reader != Reader::None || dataEvent.pending())
+        return false;
+    n = qv_buf_getfree(ring);
+    if (!EnsureScratch(n))
+        n = std::min(n, scratchSize);
+    if (n == 0)
+        return false;
+    area = scratch.get();
+    reader = Reader::Caller;
+    Disarm();
+    return true;
+}
+
+// The receiver's step, on the caller's thread: wait for a piece, append it
+// to the ring, hold as the receiver would, take up to destLength bytes.
+int32_t IpClient::ReadReply(uint8_t *area, uint32_t n, uint8_t *dest, uint32_t destLength,
+                            uint32_t timeoutMs)
+{
+    const bool forever = timeoutMs == AutoResetEvent::kForever;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
+    pollfd p[2] = {{sock, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const nfds_t count = wakeFd >= 0 ? 2 : 1;
+    ssize_t r = -1;
+    for (;;) {
+        int waitMs = -1;
+        if (!forever) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            waitMs = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
+        }
+        const int rc = ::poll(p, count, waitMs);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc <= 0 || (p[1].revents & POLLIN) || interrupted)
+            break;  // time-out, interrupted
+        r = ::recv(sock, area, n, MSG_DONTWAIT);
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (stopping) {
+            r = -1;  // our own shutdown; lastError keeps what the caller saw
+            break;
+        }
+        if (r <= 0) {
+            lastError = r == 0 ? 0 : wsa::fromErrno(errno);
+            Disconnect();
+        }
+        break;
+    }
+    if (r > 0 && !WaitForRelease())
+        r = -1;  // closing
+    int32_t result = 0;
+    std::unique_lock<std::mutex> guard(lock);
+    if (r > 0 && AppendReceived(guard, area, static_cast<uint32_t>(r)))
+        result = static_cast<int32_t>(qv_buf_get(ring, dest, destLength, 1));
+    reader = Reader::None;
+    if (!stopping)
+        Rearm();  // what comes now is the receiver's again
+    return result;
+}
+
+// The receiver has the socket: wait for what it signals, as with no leader.
+int32_t IpClient::WaitForReceiver(uint8_t *dest, uint32_t destLength, uint32_t timeoutMs)
+{
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int32_t result = 0;
     uint32_t waitMs = timeoutMs;
@@ -328,7 +470,6 @@ int32_t IpClient::Exchange(const uint8_t *data, uint32_t length, uint8_t *dest,
             waitMs = static_cast<uint32_t>(left.count());
         }
     }
-    releaseEvent.set();
     return result;
 }
 
@@ -394,10 +535,11 @@ bool IpClient::PrepareRead(std::unique_lock<std::mutex> &guard, uint8_t *&area, 
     return true;
 }
 
-// With lock held: appends what the receiver read. Should the ring have shrunk
-// meanwhile, the rest waits for room instead of being dropped. False when closing.
+// With lock held: appends what was read and notes the hold. Should the ring
+// have shrunk meanwhile, the rest waits for room instead of being dropped.
+// False when closing.
 bool IpClient::AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t *area,
-                              uint32_t count, bool &holdNow, uint32_t &holdMs)
+                              uint32_t count)
 {
     uint32_t done = qv_buf_add(ring, area, count);
     while (done < count) {
@@ -409,65 +551,88 @@ bool IpClient::AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t
             return false;
         done += qv_buf_add(ring, area + done, count - done);
     }
-    holdNow = hold;
-    holdMs = holdTimeout;
+    held = hold;
+    heldMs = holdTimeout;
+    if (held && heldMs != AutoResetEvent::kForever && heldMs != 0)
+        heldSince = Clock::now();
     return true;
 }
 
+// After a piece signalled with hold set, nothing more is appended before the
+// exchange that took it has released. The release is usually set by then and
+// costs no sleep. False when closing.
+bool IpClient::WaitForRelease()
+{
+    uint32_t waitMs;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!held)
+            return true;
+        held = false;
+        waitMs = remainingMs(heldMs, heldSince);
+    }
+    return releaseEvent.wait(waitMs) != AutoResetEvent::Wait::Broken;
+}
+
+// Reads whatever the socket has while no exchange waits for it.
 void IpClient::Execute()
 {
-    uint8_t *area = nullptr;
-    uint32_t n = 0;
-    bool reading;
     {
-        std::unique_lock<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(lock);
         starting = false;
-        cv.notify_all();
-        reading = PrepareRead(guard, area, n);
     }
+    cv.notify_all();
 
-    // After signalling a piece with hold set, the receiver goes straight back
-    // to the socket and waits for the release only once more bytes have come,
-    // before appending them: nothing is added before the caller has taken, and
-    // the release, usually set by then, costs no sleep and no wake-up.
-    bool held = false;
-    uint32_t heldMs = 0;
-    Clock::time_point heldSince;
-    while (reading) {
+    for (;;) {
+        epoll_event events[2];
+        const int ready = ::epoll_wait(pollFd, events, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || stopping)
+            break;
+        bool readable = false;
+        for (int i = 0; i < ready; ++i)
+            readable = readable || events[i].data.u32 == kSocketTag;
+        if (!readable)
+            continue;
+
+        uint8_t *area = nullptr;
+        uint32_t n = 0;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (reader != Reader::None)
+                continue;  // an exchange reads; it re-arms when done
+            reader = Reader::Receiver;
+            if (!PrepareRead(guard, area, n))
+                break;
+        }
         ssize_t r;
         do {
-            r = ::recv(sock, area, n, 0);
+            r = ::recv(sock, area, n, MSG_DONTWAIT);
         } while (r < 0 && errno == EINTR);
         if (stopping)
             break;  // our own shutdown; lastError keeps what the caller saw
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // An exchange took the bytes that woke us.
+            std::lock_guard<std::mutex> guard(lock);
+            reader = Reader::None;
+            Rearm();
+            continue;
+        }
         if (r <= 0) {
             lastError = r == 0 ? 0 : wsa::fromErrno(errno);
             Disconnect();
             break;
         }
-        if (held) {
-            held = false;
-            if (releaseEvent.wait(remainingMs(heldMs, heldSince)) == AutoResetEvent::Wait::Broken)
-                break;
-        }
-        bool full;
-        {
-            // One pass under the lock per piece: append, then size the next read.
-            std::unique_lock<std::mutex> guard(lock);
-            if (!AppendReceived(guard, area, static_cast<uint32_t>(r), held, heldMs))
-                break;
-            full = qv_buf_getfree(ring) == 0;
-            if (!full)
-                reading = PrepareRead(guard, area, n);
-        }
-        if (held && heldMs != AutoResetEvent::kForever && heldMs != 0)
-            heldSince = Clock::now();
+        if (!WaitForRelease())
+            break;
+        std::unique_lock<std::mutex> guard(lock);
+        if (!AppendReceived(guard, area, static_cast<uint32_t>(r)))
+            break;
+        reader = Reader::None;
+        Rearm();
+        // Under the lock, so an exchange deciding whether to read sees it.
         dataEvent.set();
-        if (full) {
-            // Only the caller's take makes room, so wait for it after the signal.
-            std::unique_lock<std::mutex> guard(lock);
-            reading = PrepareRead(guard, area, n);
-        }
     }
 
     {
