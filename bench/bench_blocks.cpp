@@ -7,6 +7,7 @@
 // must be woken costs very different amounts in the two cases).
 // Usage: bench_blocks [exchanges per round, default 2000] [rounds, default 5]
 #include <arpa/inet.h>
+#include <pthread.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -36,32 +38,49 @@ double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-long voluntarySwitches() {
+rusage usageNow() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_nvcsw;
+    return usage;
 }
 
-// Exchanges a second, and how often a thread of this process (the emulator's
+// The spinning thread's CPU clock while it runs; its time is not the exchanges'.
+std::atomic<bool> spinning{false};
+clockid_t spinnerClock;
+
+double cpuSeconds(const rusage &u) {
+    double spent = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                   double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    timespec spun{};
+    if (spinning && clock_gettime(spinnerClock, &spun) == 0)
+        spent -= double(spun.tv_sec) + double(spun.tv_nsec) * 1e-9;
+    return spent;
+}
+
+// Exchanges a second; how often a thread of this process (the emulator's
 // included) went to sleep per exchange: every sleep needs a wake-up, which is
-// what separates the library from the floor, and unlike time it does not
-// depend on what else runs on the machine.
+// what separates the library from the floor; and the CPU time the process
+// spent per exchange. Unlike wall time, the last two hardly depend on what
+// else runs on the machine.
 struct Run {
     double rate = 0;
     double sleeps = 0;
+    double cpuUs = 0;
 };
 
 class Meter {
 public:
-    Meter() : start_(Clock::now()), switches_(voluntarySwitches()) {}
+    Meter() : start_(Clock::now()), usage_(usageNow()) {}
     Run done(int exchanges) const {
         const double elapsed = seconds(start_);
-        return {exchanges / elapsed, double(voluntarySwitches() - switches_) / exchanges};
+        const rusage now = usageNow();
+        return {exchanges / elapsed, double(now.ru_nvcsw - usage_.ru_nvcsw) / exchanges,
+                (cpuSeconds(now) - cpuSeconds(usage_)) * 1e6 / exchanges};
     }
 
 private:
     Clock::time_point start_;
-    long switches_;
+    rusage usage_;
 };
 
 Run libraryRate(uint16_t port, int exchanges) {
@@ -164,8 +183,11 @@ public:
     Spinner() : thread_([this] {
         volatile uint64_t n = 0;
         while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
-    }) {}
+    }) {
+        spinning = pthread_getcpuclockid(thread_.native_handle(), &spinnerClock) == 0;
+    }
     ~Spinner() {
+        spinning = false;
         stop_ = true;
         thread_.join();
     }
@@ -185,6 +207,7 @@ struct Regime {
     double library = 0, transport = 0, floor = 0;  // microseconds per exchange, medians
     double ratio = 0, transportRatio = 0;          // medians of the per-round ratios
     double librarySleeps = 0, transportSleeps = 0, floorSleeps = 0;  // per exchange, medians
+    double libraryCpu = 0, transportCpu = 0, floorCpu = 0;           // us per exchange, medians
 };
 
 bool measure(const talvek_emu::Emulator &emu, int exchanges, int rounds, Regime &out) {
@@ -194,7 +217,8 @@ bool measure(const talvek_emu::Emulator &emu, int exchanges, int rounds, Regime 
     libraryRate(port, exchanges / 10);
     transportRate(port, goodsStart, exchanges / 10);
     socketRate(port, goodsStart, exchanges / 10);
-    std::vector<double> lib, ip, raw, ratio, ipRatio, libSleeps, ipSleeps, rawSleeps;
+    std::vector<double> lib, ip, raw, ratio, ipRatio, libSleeps, ipSleeps, rawSleeps, libCpu,
+        ipCpu, rawCpu;
     for (int round = 0; round < rounds; ++round) {
         const Run l = libraryRate(port, exchanges);
         const Run t = transportRate(port, goodsStart, exchanges);
@@ -208,6 +232,9 @@ bool measure(const talvek_emu::Emulator &emu, int exchanges, int rounds, Regime 
         libSleeps.push_back(l.sleeps);
         ipSleeps.push_back(t.sleeps);
         rawSleeps.push_back(f.sleeps);
+        libCpu.push_back(l.cpuUs);
+        ipCpu.push_back(t.cpuUs);
+        rawCpu.push_back(f.cpuUs);
     }
     out.library = median(lib);
     out.transport = median(ip);
@@ -217,17 +244,20 @@ bool measure(const talvek_emu::Emulator &emu, int exchanges, int rounds, Regime 
     out.librarySleeps = median(libSleeps);
     out.transportSleeps = median(ipSleeps);
     out.floorSleeps = median(rawSleeps);
+    out.libraryCpu = median(libCpu);
+    out.transportCpu = median(ipCpu);
+    out.floorCpu = median(rawCpu);
     return true;
 }
 
 void print(const char *name, const Regime &r) {
     std::printf("%s\n", name);
-    std::printf("  library (qv_talvek_read_goods, 16 records): %7.1f us each, %4.2f sleeps\n",
-                r.library, r.librarySleeps);
-    std::printf("  transport alone (qv_ip_sendrecv):           %7.1f us each, %4.2f sleeps\n",
-                r.transport, r.transportSleeps);
-    std::printf("  plain socket client (floor):                %7.1f us each, %4.2f sleeps\n",
-                r.floor, r.floorSleeps);
+    std::printf("  library (qv_talvek_read_goods, 16 records): %7.1f us each, %4.2f sleeps, %5.1f us CPU\n",
+                r.library, r.librarySleeps, r.libraryCpu);
+    std::printf("  transport alone (qv_ip_sendrecv):           %7.1f us each, %4.2f sleeps, %5.1f us CPU\n",
+                r.transport, r.transportSleeps, r.transportCpu);
+    std::printf("  plain socket client (floor):                %7.1f us each, %4.2f sleeps, %5.1f us CPU\n",
+                r.floor, r.floorSleeps, r.floorCpu);
     std::printf("  library time / floor time: %.2fx (transport alone %.2fx)\n", r.ratio,
                 r.transportRatio);
 }
@@ -258,7 +288,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::printf("4-block reads, 1040-byte replies, %d exchanges a round, median of %d rounds\n"
-                "(sleeps: voluntary context switches of the process per exchange)\n",
+                "(sleeps: voluntary context switches of the process per exchange; CPU: its user+system\n"
+                " time per exchange, the emulator's included, the spinning thread's not)\n",
                 exchanges, rounds);
     print("idle machine:", idle);
     print("one core kept busy by a spinning thread:", busy);
