@@ -4,15 +4,18 @@
 // to the waiting caller cost one thread wake-up more than a plain blocking
 // client pays, and on an idle machine that wake-up mostly lands on a sleeping
 // core: an exchange took ~11x the socket floor. So while an exchange waits it
-// leads: it polls and reads the socket itself and the receiver stands aside;
-// whenever no exchange waits the receiver reads, so bytes nobody asked for
-// still land in the ring, and loss of the peer is still noticed, as before.
-// The receiver sleeps in epoll on a one-shot registration of the socket; an
-// exchange disarms it before sending and re-arms it when done, neither of
-// which wakes the receiver, so it sleeps through every exchange. The exchange
-// does with its piece what the receiver would have done (append to the ring,
-// note the hold, take), so callers see the same results. A spin-wait was not
-// used: on a loaded machine it burns the core the peer needs.
+// leads: it polls and reads the socket itself, and does with the piece what
+// the receiver would have done (append to the ring, note the hold, take), so
+// callers see the same results. The receiver reads only while nobody waits:
+// bytes nobody asked for still land in the ring and a lost peer is noticed.
+// It sleeps in epoll on a one-shot registration of the socket. The first
+// reply of a run of exchanges also wakes it; it then stands aside, leaving the
+// socket unarmed and looking again every kStandAsideMs, and arms it once
+// exchanges have stopped. So within a run an exchange costs no wake-up and no
+// system call beyond send, poll and recv. Meanwhile whatever needs the
+// receiver arms the socket itself: qv_ip_recv, and an exchange that has to
+// wait for the receiver. A spin-wait was not used: on a loaded machine it
+// burns the core the peer needs.
 #include "Ipclient.h"
 
 #include "Qv_sockerr.h"
@@ -49,6 +52,8 @@ using Clock = std::chrono::steady_clock;
 // epoll tags of the receiver's two descriptors.
 constexpr uint32_t kSocketTag = 0;
 constexpr uint32_t kStopTag = 1;
+// How often a receiver standing aside looks whether exchanges have stopped.
+constexpr int kStandAsideMs = 10;
 
 // What is left of a hold of limitMs that began at since.
 uint32_t remainingMs(uint32_t limitMs, Clock::time_point since)
@@ -228,27 +233,18 @@ bool IpClient::WatchSocket()
     epoll_event socket{};
     socket.events = EPOLLIN | EPOLLONESHOT;
     socket.data.u32 = kSocketTag;
-    return ::epoll_ctl(pollFd, EPOLL_CTL_ADD, stopFd, &stop) == 0 &&
-           ::epoll_ctl(pollFd, EPOLL_CTL_ADD, sock, &socket) == 0;
+    watching = ::epoll_ctl(pollFd, EPOLL_CTL_ADD, stopFd, &stop) == 0 &&
+               ::epoll_ctl(pollFd, EPOLL_CTL_ADD, sock, &socket) == 0;
+    return watching;
 }
 
-// With lock held: the receiver wakes when the socket has something to read.
-void IpClient::Rearm()
+// With lock held: the receiver wakes once the socket has something to read.
+void IpClient::Arm()
 {
     epoll_event socket{};
     socket.events = EPOLLIN | EPOLLONESHOT;
     socket.data.u32 = kSocketTag;
-    (void)::epoll_ctl(pollFd, EPOLL_CTL_MOD, sock, &socket);
-}
-
-// With lock held: the receiver sleeps on whatever the socket does (an error or
-// hang-up may still wake it once; it then finds the caller reading).
-void IpClient::Disarm()
-{
-    epoll_event socket{};
-    socket.events = EPOLLONESHOT;
-    socket.data.u32 = kSocketTag;
-    (void)::epoll_ctl(pollFd, EPOLL_CTL_MOD, sock, &socket);
+    watching = ::epoll_ctl(pollFd, EPOLL_CTL_MOD, sock, &socket) == 0;
 }
 
 void IpClient::FailConnect(int32_t error)
@@ -359,6 +355,9 @@ int32_t IpClient::Take(uint8_t *dest, uint32_t length)
     {
         std::lock_guard<std::mutex> guard(lock);
         n = qv_buf_get(ring, dest, length, 1);
+        // A receiver standing aside reads what has come since, now.
+        if (!watching && reader == Reader::None && receiverRunning && !stopping)
+            Arm();
     }
     if (n)
         cv.notify_all();  // room for a receiver waiting on a full ring
@@ -385,20 +384,28 @@ int32_t IpClient::Exchange(const uint8_t *data, uint32_t length, uint8_t *dest,
 
 // The caller may read the socket unless the receiver is reading, a piece it
 // signalled is still to be taken (the exchange returns that at once), the ring
-// has no room, or no receiver runs (nothing can come).
+// has no room, or no receiver runs (nothing can come). Otherwise the exchange
+// waits for the receiver, which must then watch the socket.
 bool IpClient::BeginReading(uint8_t *&area, uint32_t &n)
 {
     std::lock_guard<std::mutex> guard(lock);
-    if (!receiverRunning || stopping || reader != Reader::None || dataEvent.pending())
+    if (!receiverRunning || stopping)
         return false;
-    n = qv_buf_getfree(ring);
-    if (!EnsureScratch(n))
-        n = std::min(n, scratchSize);
-    if (n == 0)
+    n = 0;
+    if (reader == Reader::None && !dataEvent.pending()) {
+        n = qv_buf_getfree(ring);
+        if (!EnsureScratch(n))
+            n = std::min(n, scratchSize);
+    }
+    if (n == 0) {
+        awaited = true;
+        if (!watching && reader == Reader::None)
+            Arm();
         return false;
+    }
     area = scratch.get();
     reader = Reader::Caller;
-    Disarm();
+    ++exchanges;
     return true;
 }
 
@@ -443,8 +450,6 @@ int32_t IpClient::ReadReply(uint8_t *area, uint32_t n, uint8_t *dest, uint32_t d
     if (r > 0 && AppendReceived(guard, area, static_cast<uint32_t>(r)))
         result = static_cast<int32_t>(qv_buf_get(ring, dest, destLength, 1));
     reader = Reader::None;
-    if (!stopping)
-        Rearm();  // what comes now is the receiver's again
     return result;
 }
 
@@ -470,6 +475,8 @@ int32_t IpClient::WaitForReceiver(uint8_t *dest, uint32_t destLength, uint32_t t
             waitMs = static_cast<uint32_t>(left.count());
         }
     }
+    std::lock_guard<std::mutex> guard(lock);
+    awaited = false;
     return result;
 }
 
@@ -583,9 +590,11 @@ void IpClient::Execute()
     }
     cv.notify_all();
 
+    int sleepMs = -1;
+    uint64_t seenExchanges = 0;
     for (;;) {
         epoll_event events[2];
-        const int ready = ::epoll_wait(pollFd, events, 2, -1);
+        const int ready = ::epoll_wait(pollFd, events, 2, sleepMs);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0 || stopping)
@@ -593,46 +602,24 @@ void IpClient::Execute()
         bool readable = false;
         for (int i = 0; i < ready; ++i)
             readable = readable || events[i].data.u32 == kSocketTag;
-        if (!readable)
-            continue;
 
-        uint8_t *area = nullptr;
-        uint32_t n = 0;
-        {
-            std::unique_lock<std::mutex> guard(lock);
-            if (reader != Reader::None)
-                continue;  // an exchange reads; it re-arms when done
-            reader = Reader::Receiver;
-            if (!PrepareRead(guard, area, n))
+        std::unique_lock<std::mutex> guard(lock);
+        if (readable) {
+            watching = false;  // one-shot: used up
+            // While an exchange reads, what woke us is its reply.
+            if (reader == Reader::None && !ReadPiece(guard))
                 break;
         }
-        ssize_t r;
-        do {
-            r = ::recv(sock, area, n, MSG_DONTWAIT);
-        } while (r < 0 && errno == EINTR);
-        if (stopping)
-            break;  // our own shutdown; lastError keeps what the caller saw
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // An exchange took the bytes that woke us.
-            std::lock_guard<std::mutex> guard(lock);
-            reader = Reader::None;
-            Rearm();
-            continue;
+        // Exchanges since the last look: stand aside, the socket unarmed.
+        // None, or one waits for us: watch the socket until it has something.
+        if (exchanges != seenExchanges && !awaited) {
+            seenExchanges = exchanges;
+            sleepMs = kStandAsideMs;
+        } else {
+            if (!watching)
+                Arm();
+            sleepMs = -1;
         }
-        if (r <= 0) {
-            lastError = r == 0 ? 0 : wsa::fromErrno(errno);
-            Disconnect();
-            break;
-        }
-        if (!WaitForRelease())
-            break;
-        std::unique_lock<std::mutex> guard(lock);
-        if (!AppendReceived(guard, area, static_cast<uint32_t>(r)))
-            break;
-        reader = Reader::None;
-        Rearm();
-        // Under the lock, so an exchange deciding whether to read sees it.
-        dataEvent.set();
     }
 
     {
@@ -640,4 +627,41 @@ void IpClient::Execute()
         receiverRunning = false;
     }
     dataEvent.setBroken(true);  // a waiting exchange returns now
+}
+
+// With lock held, on the receiver: reads one piece into the ring and signals
+// it. False when the connection has ended or is closing.
+bool IpClient::ReadPiece(std::unique_lock<std::mutex> &guard)
+{
+    uint8_t *area = nullptr;
+    uint32_t n = 0;
+    reader = Reader::Receiver;
+    if (!PrepareRead(guard, area, n))
+        return false;
+    guard.unlock();
+    ssize_t r;
+    do {
+        r = ::recv(sock, area, n, MSG_DONTWAIT);
+    } while (r < 0 && errno == EINTR);
+    const int error = errno;
+    if (stopping)
+        return false;  // our own shutdown; lastError keeps what the caller saw
+    if (r < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+        guard.lock();  // an exchange took the bytes that woke us
+        reader = Reader::None;
+        return true;
+    }
+    if (r <= 0) {
+        lastError = r == 0 ? 0 : wsa::fromErrno(error);
+        Disconnect();
+        return false;
+    }
+    const bool released = WaitForRelease();
+    guard.lock();
+    if (!released || !AppendReceived(guard, area, static_cast<uint32_t>(r)))
+        return false;
+    reader = Reader::None;
+    // Under the lock, so an exchange deciding whether to read sees it.
+    dataEvent.set();
+    return true;
 }

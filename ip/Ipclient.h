@@ -57,8 +57,8 @@ private:
     bool PrepareRead(std::unique_lock<std::mutex> &guard, uint8_t *&area, uint32_t &n);
     bool AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t *area, uint32_t count);
     bool WaitForRelease();
-    void Rearm();
-    void Disarm();
+    void Arm();
+    bool ReadPiece(std::unique_lock<std::mutex> &guard);
     bool BeginReading(uint8_t *&area, uint32_t &n);
     int32_t ReadReply(uint8_t *area, uint32_t n, uint8_t *dest, uint32_t destLength,
                       uint32_t timeoutMs);
@@ -80,6 +80,9 @@ private:
     bool starting = false;
     bool receiverRunning = false;
     Reader reader = Reader::None;  // scratch belongs to the reader
+    bool watching = false;         // the socket is armed in the receiver's epoll
+    bool awaited = false;          // an exchange waits for the receiver to read
+    uint64_t exchanges = 0;        // exchanges that read their own reply
     bool hold = false;
     uint32_t holdTimeout = 0;
     // The last piece was signalled with hold set: before appending more, the
@@ -93,8 +96,8 @@ private:
     std::atomic<bool> interrupted{false};
     // Readable once interrupted, for ever: ends an exchange's wait in poll().
     int wakeFd = -1;
-    // The receiver's wait: the socket (one-shot, re-armed by whoever read last)
-    // and stopFd, readable once the connection is closing.
+    // The receiver's wait: the socket (one-shot, armed while watching) and
+    // stopFd, readable once the connection is closing.
     int pollFd = -1;
     int stopFd = -1;
 
