@@ -443,7 +443,9 @@ int32_t IpClient::ReadReply(uint8_t *area, uint32_t n, uint8_t *dest, uint32_t d
         }
         break;
     }
-    if (r > 0 && !WaitForRelease())
+    // The exchange that took the last piece has released by now (it always
+    // does before returning), so this never sleeps on the caller's thread.
+    if (r > 0 && !WaitForRelease(false))
         r = -1;  // closing
     int32_t result = 0;
     std::unique_lock<std::mutex> guard(lock);
@@ -567,8 +569,8 @@ bool IpClient::AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t
 
 // After a piece signalled with hold set, nothing more is appended before the
 // exchange that took it has released. The release is usually set by then and
-// costs no sleep. False when closing.
-bool IpClient::WaitForRelease()
+// costs no sleep; without mayWait it is only taken if set. False when closing.
+bool IpClient::WaitForRelease(bool mayWait)
 {
     uint32_t waitMs;
     {
@@ -576,7 +578,7 @@ bool IpClient::WaitForRelease()
         if (!held)
             return true;
         held = false;
-        waitMs = remainingMs(heldMs, heldSince);
+        waitMs = mayWait ? remainingMs(heldMs, heldSince) : 0;
     }
     return releaseEvent.wait(waitMs) != AutoResetEvent::Wait::Broken;
 }
@@ -656,7 +658,7 @@ bool IpClient::ReadPiece(std::unique_lock<std::mutex> &guard)
         Disconnect();
         return false;
     }
-    const bool released = WaitForRelease();
+    const bool released = WaitForRelease(true);
     guard.lock();
     if (!released || !AppendReceived(guard, area, static_cast<uint32_t>(r)))
         return false;

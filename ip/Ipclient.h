@@ -56,7 +56,7 @@ private:
     bool EnsureScratch(uint32_t n);
     bool PrepareRead(std::unique_lock<std::mutex> &guard, uint8_t *&area, uint32_t &n);
     bool AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t *area, uint32_t count);
-    bool WaitForRelease();
+    bool WaitForRelease(bool mayWait);
     void Arm();
     bool ReadPiece(std::unique_lock<std::mutex> &guard);
     bool BeginReading(uint8_t *&area, uint32_t &n);
