@@ -11,8 +11,16 @@
 
 #include "Udialogs.h"
 #include "Umacro.h"
-#include "Usession.h"
+#include "Uparams.h"
+#include "Usessiontask.h"
 #include "qvtalvek.h"
+
+namespace {
+
+// How long a stop request waits for the key in flight before giving it up.
+constexpr int StopGraceMs = 250;
+
+}  // namespace
 
 TFmMacros::TFmMacros(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFmMacros"));
@@ -30,11 +38,14 @@ void TFmMacros::buildLayout() {
     uiBtnSend = new QPushButton(QStringLiteral("Send"));
     uiBtnSend->setObjectName(QStringLiteral("uiBtnSend"));
     uiBtnSend->setAutoDefault(false);
+    uiBtnSend->setFixedSize(75, 25);
     uiLogMemo = new QPlainTextEdit;
     uiLogMemo->setObjectName(QStringLiteral("uiLogMemo"));
     uiLogMemo->setFixedSize(185, 89);
 
     auto *grid = new QGridLayout(this);
+    // Margins that leave the window at 438 x 280 with the memo at 333 wide.
+    grid->setContentsMargins(8, 8, 8, 8);
     grid->addWidget(uiCmdMemo, 0, 0);
     grid->addWidget(uiBtnSend, 0, 1, Qt::AlignBottom);
     grid->addWidget(uiLogMemo, 1, 0, Qt::AlignLeft | Qt::AlignBottom);
@@ -57,32 +68,46 @@ void TFmMacros::uiBtnSendClick() {
 void TFmMacros::play() {
     const QStringList lines = macroLines(uiCmdMemo->toPlainText());
     MacroOutcome outcome;
-
     m_playing = true;
-    m_stopRequested = false;
+    m_stop.reset();
     uiBtnSend->setEnabled(false);
     uiCmdMemo->setReadOnly(true);
+    uiCmdMemo->setFocus();
     struct Restore {
         TFmMacros *form;
         ~Restore() {
             form->m_playing = false;
+            form->m_task = nullptr;
             form->uiBtnSend->setEnabled(true);
             form->uiCmdMemo->setReadOnly(false);
         }
     } restore{this};
-
-    const bool connected = runSession(this, QString(), [&](QV_TALVEK session) {
-        uiCmdMemo->setFocus();
+    // The macro plays on the session's own thread, so a key the register
+    // never answers cannot freeze the window; the window only shows the line.
+    SessionTask task(Uparams::addressAnsi(), Uparams::port16(), [&](QV_TALVEK session, QString &) {
         MacroHooks hooks;
         hooks.sendKey = [session](int code) { return qv_talvek_send_key(session, code); };
-        hooks.wait = [this](int ms) { waitMs(ms); };
-        hooks.lineStarted = [this](int line) { selectLine(line); };
-        hooks.abortRequested = [this] { return m_stopRequested; };
+        hooks.wait = [this](int ms) { m_stop.sleepFor(ms); };
+        hooks.lineStarted = [this](int line) {
+            QMetaObject::invokeMethod(this, [this, line] { selectLine(line); }, Qt::QueuedConnection);
+        };
+        hooks.abortRequested = [this] { return m_stop.requested(); };
         outcome = playMacro(lines, hooks);
         return 0;  // a refused key goes to the log, not into a message box
     });
-    if (!connected)
+    m_task = &task;
+    QEventLoop loop;
+    QObject relay;
+    task.start([&] { QMetaObject::invokeMethod(&relay, [&] { loop.quit(); }, Qt::QueuedConnection); });
+    loop.exec();
+    task.wait(-1);
+    task.rethrow();
+    const SessionOutcome session = task.outcome();
+    if (session.connectError != 0) {
+        if (!m_stop.requested())
+            dialogs().message(this, session.message());
         return;
+    }
     if (outcome.kind == MacroOutcome::Refused)
         uiLogMemo->appendPlainText(QString::number(outcome.code));
     else if (outcome.kind == MacroOutcome::BadPause)
@@ -100,24 +125,14 @@ void TFmMacros::selectLine(int line) {
     uiCmdMemo->ensureCursorVisible();
 }
 
-// Waits with the window still drawing and answering; a stop request ends the wait.
-void TFmMacros::waitMs(int ms) {
-    if (m_stopRequested)
-        return;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(ms);
-    m_waitLoop = &loop;
-    loop.exec();
-    m_waitLoop = nullptr;
-}
-
 void TFmMacros::requestStop() {
-    m_stopRequested = true;
-    if (m_waitLoop)
-        m_waitLoop->quit();
+    m_stop.request();
+    // A register that answers lets the current key finish; one that stays
+    // silent (or a connection attempt that hangs) is given up on.
+    QTimer::singleShot(StopGraceMs, this, [this] {
+        if (m_task)
+            m_task->interrupt();
+    });
 }
 
 void TFmMacros::reject() {

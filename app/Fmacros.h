@@ -3,7 +3,10 @@
 
 #include <QDialog>
 
+#include "Ustopsignal.h"
+
 class QEventLoop;
+class SessionTask;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -20,8 +23,9 @@ public:
 
 public slots:
     void uiBtnSendClick();
-    // Closing while a macro plays stops it after the current key; the
-    // window closes once the session is closed.
+    // Closing while a macro plays stops it after the current key (a key
+    // the register does not answer is given up on); the window closes once
+    // the session is closed.
     void reject() override;
 
 protected:
@@ -31,11 +35,10 @@ private:
     void buildLayout();
     void play();
     void selectLine(int line);
-    void waitMs(int ms);
     void requestStop();
 
     bool m_playing = false;
-    bool m_stopRequested = false;
     bool m_closeRequested = false;
-    QEventLoop *m_waitLoop = nullptr;
+    StopSignal m_stop;                 // seen by the player's thread, also mid-pause
+    SessionTask *m_task = nullptr;     // while a macro plays
 };

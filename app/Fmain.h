@@ -82,6 +82,10 @@ public slots:
     void cmNetworkClick();
     void N6Click();  // the key macros window
 
+    // Commits the grid's open editor through the entry check before a
+    // command reads the table; false (editor kept open) when refused.
+    bool finishGridEditing();
+
 private:
     QV_BUF m_queue = nullptr;
     QString m_fileName;

@@ -10,7 +10,12 @@
 
 class QWidget;
 
-// Runs `steps` in a short session of its own. When the connection fails it
+// Runs `steps` in a session of its own on another thread while this one
+// keeps the windows drawn; past half a second the wait window (TFmWait)
+// offers "Прервать". Reports nothing.
+SessionOutcome runSessionWaiting(QWidget *parent, const SessionSteps &steps);
+
+// Runs `steps` in a short session of its own, as above. When the connection fails it
 // shows "Ошибка подключения %d" and returns false without running them.
 // `steps` returns 0 or a library result; a non-zero one is shown through
 // `failFormat` (for example "Ошибка загрузки данных %d") and gives false.

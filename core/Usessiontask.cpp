@@ -1,6 +1,7 @@
 #include "Usessiontask.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +19,7 @@ struct SessionTask::State {
     std::unique_ptr<PendingOpen> opening;  // while connecting
     QV_TALVEK session = nullptr;           // while the steps may use it
     SessionOutcome outcome;
+    std::exception_ptr error;  // what the steps threw
     std::chrono::steady_clock::time_point lastBeat = std::chrono::steady_clock::now();
     std::function<void()> finished;
 
@@ -33,8 +35,15 @@ struct SessionTask::State {
                 qv_talvek_interrupt(s);
             guard.unlock();
             QString failFormat;
-            const int32_t result = steps(s, failFormat);
+            int32_t result = 0;
+            std::exception_ptr thrown;
+            try {
+                result = steps(s, failFormat);
+            } catch (...) {
+                thrown = std::current_exception();  // handed to the waiting thread
+            }
             guard.lock();
+            error = thrown;
             outcome.result = result;
             outcome.failFormat = failFormat;
             session = nullptr;  // no interrupt may reach it once closing
@@ -120,4 +129,14 @@ std::chrono::steady_clock::time_point SessionTask::lastBeat() const {
 SessionOutcome SessionTask::outcome() const {
     std::lock_guard<std::mutex> guard(m_state->lock);
     return m_state->outcome;
+}
+
+void SessionTask::rethrow() const {
+    std::exception_ptr error;
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        error = m_state->error;
+    }
+    if (error)
+        std::rethrow_exception(error);
 }

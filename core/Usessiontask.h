@@ -42,6 +42,9 @@ public:
 
     // Final once done().
     SessionOutcome outcome() const;
+    // Throws again, on the calling thread, what the steps threw (the session
+    // was closed all the same); nothing when they returned.
+    void rethrow() const;
 
 private:
     struct State;
