@@ -67,12 +67,19 @@ void TFmDepts::buildLayout() {
     // Not a default button: Enter in the name edit must not apply.
     uiApply->setAutoDefault(false);
 
-    connect(uiDeptList, &QListWidget::currentRowChanged, this, &TFmDepts::uiDeptListClick);
+    // Only a highlighted item is chosen: the current item a list gets with
+    // the focus is not.
+    connect(uiDeptList, &QListWidget::itemSelectionChanged, this, &TFmDepts::uiDeptListClick);
     connect(uiDeptList, &QListWidget::itemClicked, this, &TFmDepts::uiDeptListClick);
     connect(uiTax, &QComboBox::currentIndexChanged, this, &TFmDepts::uiTaxPropertiesChange);
     connect(uiApply, &QPushButton::clicked, this, &TFmDepts::uiApplyClick);
     connect(uiLoad, &QPushButton::clicked, this, &TFmDepts::uiLoadClick);
     connect(uiSave, &QPushButton::clicked, this, &TFmDepts::uiSaveClick);
+}
+
+int TFmDepts::selectedIndex() const {
+    const QList<QListWidgetItem *> selected = uiDeptList->selectedItems();
+    return selected.isEmpty() ? -1 : uiDeptList->row(selected.first());
 }
 
 void TFmDepts::FormCreate() { uiName->setMaxLength(12); }
@@ -109,7 +116,7 @@ void TFmDepts::fill(const DeptsBuffers &buffers) {
 }
 
 void TFmDepts::uiDeptListClick() {
-    const int index = uiDeptList->currentRow();
+    const int index = selectedIndex();
     if (index < 0 || index >= DeptsEditorData::DeptCount)
         return;
     uiName->setText(m_data.deptName(index));
@@ -127,7 +134,7 @@ void TFmDepts::uiTaxPropertiesChange() {
 }
 
 void TFmDepts::uiApplyClick() {
-    const int index = uiDeptList->currentRow();
+    const int index = selectedIndex();
     if (index < 0 || index >= DeptsEditorData::DeptCount)
         return;
     uiDigits->interpretText();

@@ -57,6 +57,7 @@ public slots:
 
 private:
     void buildLayout();
+    int selectedIndex() const;  // the highlighted item, -1 when none
 
     DeptsEditorData m_data;
 };

@@ -19,8 +19,9 @@
 namespace {
 
 TCalcEdit *amountEdit(const QString &name, QWidget *parent) {
-    // Four places, as the register holds ten-thousandths; negative values
-    // can be typed so that the check can refuse them.
+    // Shown without trailing zeros; the value keeps 15 digits and is cut to
+    // ten-thousandths when stored. Negative values can be typed so that the
+    // check can refuse them.
     auto *edit = new TCalcEdit(4, true, parent);
     edit->setObjectName(name);
     edit->setRange(-Umoney::maxAmount(), Umoney::maxAmount());
@@ -119,13 +120,14 @@ void TFmLimits::fill(const LimitsBuffers &buffers) {
     uiEditPrice->setChecked(v.editPrice);
 }
 
-LimitsValues TFmLimits::values() const {
+LimitsValues TFmLimits::values() {
     LimitsValues v;
     v.maxDept = uiMaxDept->value();
     v.defDeptIndex = uiDefDept->currentIndex();
-    v.maxPrice = uiMaxPrice->value();
-    v.maxDeposit = uiMaxDeposit->value();
-    v.maxQuant = uiMaxQuant->value();
+    // An emptied amount is NaN, which the check refuses with its message.
+    v.maxPrice = uiMaxPrice->enteredValue();
+    v.maxDeposit = uiMaxDeposit->enteredValue();
+    v.maxQuant = uiMaxQuant->enteredValue();
     v.autoIncass = uiAutoIncass->isChecked();
     v.editPrice = uiEditPrice->isChecked();
     return v;
@@ -145,9 +147,7 @@ void TFmLimits::uiLoadClick() {
 }
 
 void TFmLimits::uiSaveClick() {
-    for (QAbstractSpinBox *edit : std::initializer_list<QAbstractSpinBox *>{
-             uiMaxDept, uiMaxPrice, uiMaxDeposit, uiMaxQuant})
-        edit->interpretText();
+    uiMaxDept->interpretText();
     const LimitsValues v = values();
     if (const auto refusal = Ulimits::validate(v)) {
         dialogs().message(this, *refusal);

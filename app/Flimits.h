@@ -35,7 +35,7 @@ public:
     void fill(const LimitsBuffers &buffers);
 
     // What the controls hold now.
-    LimitsValues values() const;
+    LimitsValues values();  // takes in what is typed
 
     const _TalvekDept &dept(int index) const { return m_depts.at(static_cast<size_t>(index)); }
 

@@ -38,11 +38,14 @@ void TFmMacros::buildLayout() {
     uiBtnSend = new QPushButton(QStringLiteral("Send"));
     uiBtnSend->setObjectName(QStringLiteral("uiBtnSend"));
     uiBtnSend->setAutoDefault(false);
+    uiBtnSend->setFixedSize(75, 25);
     uiLogMemo = new QPlainTextEdit;
     uiLogMemo->setObjectName(QStringLiteral("uiLogMemo"));
     uiLogMemo->setFixedSize(185, 89);
 
     auto *grid = new QGridLayout(this);
+    // Margins that leave the window at 438 x 280 with the memo at 333 wide.
+    grid->setContentsMargins(8, 8, 8, 8);
     grid->addWidget(uiCmdMemo, 0, 0);
     grid->addWidget(uiBtnSend, 0, 1, Qt::AlignBottom);
     grid->addWidget(uiLogMemo, 1, 0, Qt::AlignLeft | Qt::AlignBottom);

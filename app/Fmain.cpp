@@ -171,6 +171,8 @@ void TFmMain::setInfoText(const QString &text) { uiInfoPanel->setText(text); }
 
 QString TFmMain::infoText() const { return uiInfoPanel->text(); }
 
+bool TFmMain::finishGridEditing() { return static_cast<GoodsGrid *>(uiGrid)->finishEditing(); }
+
 void TFmMain::cmExitClick() { close(); }
 
 void TFmMain::cmParamsClick() {
@@ -186,6 +188,8 @@ void TFmMain::pmAppendClick() {
 
 void TFmMain::pmDeleteClick() {
     guarded(this, [this] {
+        if (!finishGridEditing())
+            return;
         const QList<int> rows = static_cast<GoodsGrid *>(uiGrid)->selectedSourceRows();
         if (dialogs().confirm(this, QStringLiteral("Удалить из таблицы"), QStringLiteral("Подтвердите удаление")) ==
             Answer::Yes)
@@ -195,6 +199,8 @@ void TFmMain::pmDeleteClick() {
 
 void TFmMain::pmDeleteAllClick() {
     guarded(this, [this] {
+        if (!finishGridEditing())
+            return;
         if (dialogs().confirm(this, QStringLiteral("Удалить все записи"),
                               QStringLiteral("Подтвердите удаление всех записей из таблицы")) == Answer::Yes)
             dsMemTable->clear();
@@ -203,6 +209,8 @@ void TFmMain::pmDeleteAllClick() {
 
 void TFmMain::pmValidateClick() {
     guarded(this, [this] {
+        if (!finishGridEditing())
+            return;
         const bool ok = dsMemTable->checkRows();
         uiGrid->viewport()->update();
         if (!ok)

@@ -98,6 +98,10 @@ public:
     ExchangeLog *exchangeLog() const { return m_exchangeLog; }
     TFmExchangeLog *exchangeLogWindow() const { return m_logWindow; }
 
+    // Commits the grid's open editor through the entry check before a
+    // command reads the table; false (editor kept open) when refused.
+    bool finishGridEditing();
+
 private:
     QV_BUF m_queue = nullptr;
     QString m_fileName;

@@ -31,6 +31,8 @@ void TFmMain::cmOpenFileClick() {
 }
 
 void TFmMain::cmSaveFileClick() {
+    if (!finishGridEditing())
+        return;
     if (currentFileName().isEmpty()) {
         cmSaveFileAsClick();
         return;
@@ -40,6 +42,8 @@ void TFmMain::cmSaveFileClick() {
 
 void TFmMain::cmSaveFileAsClick() {
     guarded(this, [this] {
+        if (!finishGridEditing())
+            return;
         const QString fileName = dialogs().saveFileName(this, QStringLiteral("Сохранить как"),
                                                         csvFilter(), csvSuffix(), currentFileName());
         if (!fileName.isEmpty())
@@ -56,6 +60,8 @@ void TFmMain::cmDownloadClick() {
 
 void TFmMain::cmUploadClick() {
     guarded(this, [this] {
+        if (!finishGridEditing())
+            return;
         TFmProgress dlg(this);
         GoodsTransfer::upload(*this, dlg);
     });

@@ -61,7 +61,9 @@ TFmNetConfig::TFmNetConfig(QWidget *parent) : QDialog(parent) {
 void TFmNetConfig::buildLayout() {
     auto *form = new QFormLayout;
     const auto addField = [&](const QString &name, const QString &caption) {
-        auto *edit = new QLineEdit;
+        // Children from the start, so that they come first in the focus
+        // chain: the window opens in uiAddr, not on "Загрузить".
+        auto *edit = new QLineEdit(this);
         edit->setObjectName(name);
         form->addRow(buddyLabel(caption, edit, this), edit);
         return edit;

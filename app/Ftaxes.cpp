@@ -71,11 +71,18 @@ void TFmTaxes::buildLayout() {
     // Not a default button: Enter in an edit must not apply.
     uiApply->setAutoDefault(false);
 
-    connect(uiTaxList, &QListWidget::currentRowChanged, this, &TFmTaxes::uiTaxListClick);
+    // Only a highlighted item is chosen: the current item a list gets with
+    // the focus is not.
+    connect(uiTaxList, &QListWidget::itemSelectionChanged, this, &TFmTaxes::uiTaxListClick);
     connect(uiTaxList, &QListWidget::itemClicked, this, &TFmTaxes::uiTaxListClick);
     connect(uiApply, &QPushButton::clicked, this, &TFmTaxes::uiApplyClick);
     connect(uiLoad, &QPushButton::clicked, this, &TFmTaxes::uiLoadClick);
     connect(uiSave, &QPushButton::clicked, this, &TFmTaxes::uiSaveClick);
+}
+
+int TFmTaxes::selectedIndex() const {
+    const QList<QListWidgetItem *> selected = uiTaxList->selectedItems();
+    return selected.isEmpty() ? -1 : uiTaxList->row(selected.first());
 }
 
 void TFmTaxes::FormCreate() { uiName->setMaxLength(19); }
@@ -99,7 +106,7 @@ void TFmTaxes::fill(const TaxesBuffer &buffer) {
 }
 
 void TFmTaxes::uiTaxListClick() {
-    const int index = uiTaxList->currentRow();
+    const int index = selectedIndex();
     if (index < 0 || index >= TaxesEditorData::TaxCount)
         return;
     uiName->setText(m_data.name(index));
@@ -108,12 +115,12 @@ void TFmTaxes::uiTaxListClick() {
 }
 
 void TFmTaxes::uiApplyClick() {
-    const int index = uiTaxList->currentRow();
+    const int index = selectedIndex();
     if (index < 0 || index >= TaxesEditorData::TaxCount)
         return;
-    uiValue->interpretText();
+    // An emptied rate is refused like any other wrong rate.
     if (const auto refusal =
-            m_data.apply(index, uiName->text(), uiValue->value(), uiInclusive->isChecked())) {
+            m_data.apply(index, uiName->text(), uiValue->enteredValue(), uiInclusive->isChecked())) {
         dialogs().message(this, *refusal);
         return;
     }

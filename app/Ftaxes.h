@@ -51,6 +51,7 @@ public slots:
 
 private:
     void buildLayout();
+    int selectedIndex() const;  // the highlighted item, -1 when none
 
     TaxesEditorData m_data;
 };

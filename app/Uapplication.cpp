@@ -1,8 +1,11 @@
 #include "Uapplication.h"
 
 #include "Udialogs.h"
+#include "Utranslation.h"
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    installRussianQtTexts(*this);
+}
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {
     try {

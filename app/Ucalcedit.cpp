@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "Ucalculator.h"
 
@@ -121,9 +125,11 @@ private:
 }  // namespace
 
 TCalcEdit::TCalcEdit(int decimals, bool trimZeros, QWidget *parent)
-    : QDoubleSpinBox(parent), m_trimZeros(trimZeros) {
+    : QDoubleSpinBox(parent), m_shownDecimals(decimals), m_trimZeros(trimZeros) {
     setButtonSymbols(QAbstractSpinBox::NoButtons);
-    setDecimals(decimals);
+    // Decimals are the places a value keeps, not those shown: a result of
+    // 12.345 stays 12.345 until it is stored (and cut there).
+    setDecimals(Precision);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QAction *drop = lineEdit()->addAction(style()->standardIcon(QStyle::SP_ArrowDown),
                                           QLineEdit::TrailingPosition);
@@ -132,16 +138,32 @@ TCalcEdit::TCalcEdit(int decimals, bool trimZeros, QWidget *parent)
 }
 
 QString TCalcEdit::textFromValue(double value) const {
-    QString text = locale().toString(value, 'f', decimals());
+    // 15 significant digits, at least the places shown.
+    const double magnitude = std::fabs(value);
+    const int whole = magnitude < 1.0 ? 1 : static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    const int places = std::clamp(Precision - whole, m_shownDecimals, Precision);
+    QString text = locale().toString(value, 'f', places);
     text.remove(locale().groupSeparator());
     const QString point = locale().decimalPoint();
-    if (m_trimZeros && text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0')))
+    const int at = text.indexOf(point);
+    if (at >= 0) {
+        const int keep = m_trimZeros ? 0 : m_shownDecimals;
+        const int minLength = at + point.size() + keep;
+        while (text.size() > minLength && text.endsWith(QLatin1Char('0')))
             text.chop(1);
         if (text.endsWith(point))
             text.chop(point.size());
     }
     return text;
+}
+
+bool TCalcEdit::isEmpty() const { return cleanText().trimmed().isEmpty(); }
+
+double TCalcEdit::enteredValue() {
+    if (isEmpty())
+        return std::numeric_limits<double>::quiet_NaN();
+    interpretText();
+    return value();
 }
 
 void TCalcEdit::showCalculator() {
@@ -156,10 +178,35 @@ void TCalcEdit::showCalculator() {
 }
 
 void TCalcEdit::keyPressEvent(QKeyEvent *event) {
-    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
-    if (event->key() == Qt::Key_F4 || altDown) {
+    const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
+    if (event->key() == Qt::Key_F4 || (alt && event->key() == Qt::Key_Down)) {
         showCalculator();
         return;
     }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        event->ignore();  // no stepping: a rate or an amount changes only as typed
+        return;
+    default:
+        break;
+    }
+    const bool cleared = isEmpty();
     QDoubleSpinBox::keyPressEvent(event);
+    if (cleared && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+        lineEdit()->clear();  // an emptied edit stays empty: the check refuses it
 }
+
+void TCalcEdit::focusOutEvent(QFocusEvent *event) {
+    // The spin box would put the previous value back into an emptied edit.
+    const bool cleared = isEmpty();
+    QDoubleSpinBox::focusOutEvent(event);
+    if (cleared)
+        lineEdit()->clear();
+}
+
+void TCalcEdit::wheelEvent(QWheelEvent *event) { event->ignore(); }
+
+QAbstractSpinBox::StepEnabled TCalcEdit::stepEnabled() const { return StepNone; }

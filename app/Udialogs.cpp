@@ -10,6 +10,7 @@ public:
     void message(QWidget *parent, const QString &text) override {
         QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
         box.setObjectName(QStringLiteral("uiMessageBox"));
+        box.setTextFormat(Qt::PlainText);  // operator text is never markup
         box.exec();
     }
 
@@ -17,6 +18,7 @@ public:
         QMessageBox box(QMessageBox::Question, caption, text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
         box.setObjectName(QStringLiteral("uiConfirmBox"));
+        box.setTextFormat(Qt::PlainText);  // operator text is never markup
         switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
@@ -27,6 +29,7 @@ public:
     void error(QWidget *parent, const QString &text) override {
         QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
         box.setObjectName(QStringLiteral("uiErrorBox"));
+        box.setTextFormat(Qt::PlainText);  // operator text is never markup
         box.exec();
     }
 

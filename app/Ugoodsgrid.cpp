@@ -1,12 +1,15 @@
 #include "Ugoodsgrid.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <algorithm>
 #include <memory>
@@ -21,6 +24,36 @@ namespace {
 
 constexpr int FilterButtonWidth = 16;
 constexpr int MinColumnWidth = 24;
+
+// Editor properties: the text it started with, and the cell it edits.
+const char *const InitialText = "goodsInitialText";
+const char *const EditedCell = "goodsEditedCell";
+
+QString editorText(const QWidget *editor) {
+    const QByteArray property = editor->metaObject()->userProperty().name();
+    return editor->property(property.isEmpty() ? "text" : property.constData()).toString();
+}
+
+QModelIndex editedCell(const QWidget *editor) {
+    if (!editor)
+        return QModelIndex();
+    return editor->property(EditedCell).value<QPersistentModelIndex>();
+}
+
+// The currency editor of PRICE: it starts with the amount in the money
+// format and takes digits, a minus sign, one decimal separator with up to
+// the four places the table keeps, and the group separators of that format.
+QLineEdit *createPriceEditor(QWidget *parent) {
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("uiPriceEdit"));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QLocale locale;
+    const QString pattern = QStringLiteral("-?[0-9%1]*(%2[0-9]{0,4})?")
+                                .arg(QRegularExpression::escape(locale.groupSeparator()),
+                                     QRegularExpression::escape(locale.decimalPoint()));
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    return edit;
+}
 
 }  // namespace
 
@@ -90,31 +123,62 @@ void GoodsHeader::mouseReleaseEvent(QMouseEvent *event) {
 
 QWidget *GoodsDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const {
-    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
     auto *view = qobject_cast<const GoodsView *>(index.model());
+    const int field = view ? view->fieldAt(index.column()) : -1;
+    QWidget *editor = field == GoodsTableModel::PRICE ? createPriceEditor(parent)
+                                                      : QStyledItemDelegate::createEditor(parent, option, index);
     auto *line = qobject_cast<QLineEdit *>(editor);
-    if (view && line) {
-        const int field = view->fieldAt(index.column());
-        if (field == GoodsTableModel::NAME)
-            line->setMaxLength(GoodsTableModel::NameSize);
-        else if (field == GoodsTableModel::BARCODE)
-            line->setMaxLength(GoodsTableModel::BarcodeSize);
-    }
+    if (line && field == GoodsTableModel::NAME)
+        line->setMaxLength(GoodsTableModel::NameSize);
+    else if (line && field == GoodsTableModel::BARCODE)
+        line->setMaxLength(GoodsTableModel::BarcodeSize);
+    if (editor)
+        editor->setProperty(EditedCell, QVariant::fromValue(QPersistentModelIndex(index)));
     return editor;
 }
 
+void GoodsDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
+    auto *view = qobject_cast<const GoodsView *>(index.model());
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (view && line && view->fieldAt(index.column()) == GoodsTableModel::PRICE)
+        line->setText(index.data(Qt::DisplayRole).toString());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+    editor->setProperty(InitialText, editorText(editor));
+}
+
+bool GoodsDelegate::eventFilter(QObject *object, QEvent *event) {
+    // A menu popping up over the grid neither stores nor closes the editor:
+    // the command chosen in it commits the value itself.
+    if (event->type() == QEvent::FocusOut &&
+        (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason || QApplication::activePopupWidget()))
+        return false;
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 void GoodsDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const {
+    commit(editor, model, index);
+}
+
+GoodsDelegate::Commit GoodsDelegate::commit(QWidget *editor, QAbstractItemModel *model,
+                                            const QModelIndex &index) const {
     auto *view = qobject_cast<GoodsView *>(model);
     auto *table = view ? qobject_cast<GoodsTableModel *>(view->sourceModel()) : nullptr;
     if (!table) {
         QStyledItemDelegate::setModelData(editor, model, index);
-        return;
+        return Commit::Stored;
     }
     if (m_reporting)
-        return;
+        return Commit::Unchanged;
+    QString text = editorText(editor);
+    // Only what the operator changed goes through the entry check: a cell
+    // merely opened and left keeps its value, valid or not.
+    const QVariant initial = editor->property(InitialText);
+    if (initial.isValid() && initial.toString() == text)
+        return Commit::Unchanged;
+    if (view->fieldAt(index.column()) == GoodsTableModel::PRICE)
+        text.remove(QLocale().groupSeparator());
     const QModelIndex cell = view->mapToSource(index);
-    const QByteArray property = editor->metaObject()->userProperty().name();
-    const QString text = editor->property(property.isEmpty() ? "text" : property.constData()).toString();
     try {
         table->setFieldText(cell.row(), cell.column(), text);
     } catch (const AppError &e) {
@@ -122,7 +186,10 @@ void GoodsDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
         m_reporting = true;
         dialogs().error(editor->window(), e.message());
         m_reporting = false;
+        return Commit::Refused;
     }
+    editor->setProperty(InitialText, editorText(editor));
+    return Commit::Stored;
 }
 
 // ---- grid ----
@@ -185,8 +252,16 @@ int GoodsGrid::appendRowAndFocus() {
     GoodsTableModel *t = table();
     if (!t)
         return -1;
-    const int row = t->appendRow();
-    m_view->pinSourceRow(row);
+    // One untyped appended row at a time: the cursor goes back to it.
+    int row = -1;
+    if (currentOnUntouchedRow()) {
+        row = m_appended.row();
+    } else {
+        dropUntouchedRowIfLeft();
+        row = t->appendRow();
+        m_view->pinSourceRow(row);
+        m_appended = QPersistentModelIndex(t->index(row, 0));
+    }
     const QModelIndex shown = m_view->mapFromSource(t->index(row, GoodsTableModel::INTCODE));
     if (shown.isValid()) {
         const QModelIndex first = m_view->index(shown.row(), firstColumn());
@@ -195,6 +270,85 @@ int GoodsGrid::appendRowAndFocus() {
     }
     setFocus();
     return row;
+}
+
+bool GoodsGrid::isUntouchedAppendedRow(int row) const {
+    if (!m_appended.isValid() || m_appended.row() != row || !table())
+        return false;
+    // Filled by other means than typing (a paste, a program) counts as typed.
+    const GoodsRow &r = table()->row(row);
+    return !r.intcode && r.name.isEmpty() && r.barcode.isEmpty() && !r.dept && !r.price;
+}
+
+bool GoodsGrid::currentOnUntouchedRow() const {
+    return m_view && currentIndex().isValid() &&
+           isUntouchedAppendedRow(m_view->mapToSource(currentIndex()).row());
+}
+
+void GoodsGrid::dropUntouchedRowIfLeft() {
+    if (!m_appended.isValid() || currentOnUntouchedRow())
+        return;
+    const int row = m_appended.row();
+    const bool untouched = isUntouchedAppendedRow(row);
+    m_appended = QPersistentModelIndex();
+    if (untouched)
+        table()->removeRowsAt({row});
+}
+
+void GoodsGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    QTableView::currentChanged(current, previous);
+    // Like a data-aware grid: an appended row left untyped is cancelled.
+    // Dropped once the cursor move has finished.
+    if (m_appended.isValid() && !currentOnUntouchedRow())
+        QMetaObject::invokeMethod(this, [this] { dropUntouchedRowIfLeft(); }, Qt::QueuedConnection);
+}
+
+bool GoodsGrid::finishEditing() {
+    if (state() != QAbstractItemView::EditingState)
+        return true;
+    const QList<QWidget *> children = viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *editor : children) {
+        // Only the editor the view still holds (a closed one awaits deletion).
+        const QModelIndex cell = editedCell(editor);
+        if (!cell.isValid() || indexWidget(cell) != editor)
+            continue;
+        commitData(editor);
+        if (m_refusedEditor == editor) {
+            m_refusedEditor = nullptr;
+            keepEditorOpen(editor);
+            return false;
+        }
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return true;
+}
+
+void GoodsGrid::commitData(QWidget *editor) {
+    auto *delegate = qobject_cast<GoodsDelegate *>(itemDelegate());
+    const QModelIndex cell = editedCell(editor);
+    if (!delegate || !cell.isValid()) {
+        QTableView::commitData(editor);
+        return;
+    }
+    if (m_committing)
+        return;  // the focus left for the refusal's message box
+    m_committing = true;
+    const GoodsDelegate::Commit result = delegate->commit(editor, model(), cell);
+    m_committing = false;
+    if (result == GoodsDelegate::Commit::Refused)
+        m_refusedEditor = editor;
+    else if (result == GoodsDelegate::Commit::Stored && m_view && m_appended.isValid() &&
+             m_view->mapToSource(cell).row() == m_appended.row())
+        m_appended = QPersistentModelIndex();  // typed into: it stays
+}
+
+void GoodsGrid::keepEditorOpen(QWidget *editor) {
+    const QModelIndex cell = editedCell(editor);
+    if (cell.isValid() && currentIndex() != cell)
+        selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    editor->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
 }
 
 QList<int> GoodsGrid::selectedSourceRows() const {
@@ -278,6 +432,14 @@ void GoodsGrid::keyPressEvent(QKeyEvent *event) {
 }
 
 void GoodsGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (m_committing)
+        return;  // the refusal's message box took the focus: the editor stays
+    if (editor && editor == m_refusedEditor) {
+        // A refused value is corrected where it was typed.
+        m_refusedEditor = nullptr;
+        keepEditorOpen(editor);
+        return;
+    }
     switch (hint) {
     case QAbstractItemDelegate::EditNextItem:
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -305,7 +467,7 @@ void GoodsGrid::paintEvent(QPaintEvent *event) {
     if (!showsEmptyText())
         return;
     QPainter p(viewport());
-    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    p.setPen(palette().color(QPalette::PlaceholderText));
     const QRect area = viewport()->rect().adjusted(4, 8, -4, 0);
     p.drawText(area, Qt::AlignHCenter | Qt::AlignTop, emptyText());
 }
@@ -316,8 +478,9 @@ void GoodsGrid::resizeEvent(QResizeEvent *event) {
 }
 
 void GoodsGrid::headerClicked(int column) {
-    const bool same = m_header->isSortIndicatorShown() && m_header->sortIndicatorSection() == column;
-    const Qt::SortOrder order = same && m_header->sortIndicatorOrder() == Qt::AscendingOrder
+    // The header has already flipped its own arrow by now, so the grid
+    // keeps the order itself: a click on the sorted column reverses it.
+    const Qt::SortOrder order = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder
                                     ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortColumn(column, order);
 }
@@ -325,6 +488,8 @@ void GoodsGrid::headerClicked(int column) {
 void GoodsGrid::sortColumn(int column, Qt::SortOrder order) {
     if (!m_view)
         return;
+    m_sortColumn = column;
+    m_sortOrder = order;
     m_view->sort(column, order);
     m_header->setSortIndicator(column, order);
     m_header->setSortIndicatorShown(true);
@@ -333,6 +498,7 @@ void GoodsGrid::sortColumn(int column, Qt::SortOrder order) {
 void GoodsGrid::clearSort() {
     if (!m_view)
         return;
+    m_sortColumn = -1;
     m_view->sort(-1);
     m_header->setSortIndicatorShown(false);
 }

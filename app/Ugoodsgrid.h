@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -37,7 +39,16 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+    enum class Commit { Unchanged, Stored, Refused };
+    // Writes the editor's text through the entry check when the operator
+    // changed it; a refusal has been shown when this returns Refused.
+    Commit commit(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     mutable bool m_reporting = false;  // a refusal is being shown: ignore the focus-out commit
@@ -54,7 +65,14 @@ public:
     GoodsTableModel *table() const;
 
     // Appends a row to the table and focuses its first cell; returns its table row.
+    // A row appended so is dropped again when the cursor leaves it untyped.
     int appendRowAndFocus();
+    // Whether table row `row` is such an appended row nobody typed into yet.
+    bool isUntouchedAppendedRow(int row) const;
+
+    // Commits the open editor, if any, through the entry check. A refused
+    // value keeps the editor open and returns false: the command stops.
+    bool finishEditing();
     // Table rows of the selected grid rows (the focused row if none is selected).
     QList<int> selectedSourceRows() const;
 
@@ -79,7 +97,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -92,7 +112,16 @@ private:
     int fitWidth(int column) const;
     int firstColumn() const;
 
+    bool currentOnUntouchedRow() const;
+    void dropUntouchedRowIfLeft();
+    void keepEditorOpen(QWidget *editor);
+
     GoodsView *m_view = nullptr;
     GoodsHeader *m_header = nullptr;
     bool m_fitting = false;
+    int m_sortColumn = -1;                  // the order the operator chose
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QPersistentModelIndex m_appended;       // untouched appended row (table index)
+    bool m_committing = false;              // a commit (and its refusal) is running
+    QPointer<QWidget> m_refusedEditor;      // stays open: its value was refused
 };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +33,14 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Voluntary context switches of the process so far: each is a thread going to
+// sleep and needing a wake-up, which other load on the machine hardly changes.
+long sleepsSoFar() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -50,19 +59,22 @@ GoodsRow sampleRow(int i) {
 // Runs one worker to its completion notice; the notices run on this thread.
 // `tail` is the time from the last progress notice to the completion notice
 // (closing the session and the pause after it).
+// Without progress notices the worker never waits for this thread between
+// slices, which shows what those hand-offs cost.
 template <typename Worker>
-double runWorker(QV_BUF queue, uint16_t port, int pauseMs, int32_t &result, double *tail = nullptr) {
+double runWorker(QV_BUF queue, uint16_t port, int pauseMs, int32_t &result, double *tail = nullptr,
+                 bool progressNotices = true) {
     QObject context;
     QEventLoop loop;
     Worker worker;
     Clock::time_point lastProgress;
     worker.setClosePauseMs(pauseMs);
+    typename Worker::ProgressNotice progress = [&](uint32_t) {
+        lastProgress = Clock::now();
+        return false;
+    };
     worker.setNotices(
-        &context,
-        [&](uint32_t) {
-            lastProgress = Clock::now();
-            return false;
-        },
+        &context, progressNotices ? progress : typename Worker::ProgressNotice(),
         [&](int32_t r) {
             result = r;
             if (tail)
@@ -198,16 +210,26 @@ int main(int argc, char **argv) {
     std::memcpy(area.data(), area.data() + TALVEK_GOODS_SIZE, TALVEK_GOODS_SIZE);  // no filler
     emu.writeBlocks(emu.layout().goodsStart, area);
 
-    std::vector<double> down, drainMs, up, prep, floor, pause;
+    std::vector<double> down, quiet, drainMs, up, prep, floor, pause;
+    std::vector<double> downSleeps, quietSleeps, floorSleeps;
+    long sleeps = 0;
     int32_t result = 0;
     bool floorOk = true;
     size_t rows = 0;
     for (int r = 0; r < Repeats; ++r) {
         emu.clearRequests();
+        sleeps = sleepsSoFar();
         down.push_back(runWorker<ImportThread>(queue, port, 0, result));
+        downSleeps.push_back(double(sleepsSoFar() - sleeps));
         if (result != 0 || qv_buf_getused(queue) != 128000u)
             std::fprintf(stderr, "download failed: %d\n", result);
         drainMs.push_back(drain(queue, rows));
+        sleeps = sleepsSoFar();
+        quiet.push_back(runWorker<ImportThread>(queue, port, 0, result, nullptr, false));
+        quietSleeps.push_back(double(sleepsSoFar() - sleeps));
+        if (result != 0 || qv_buf_getused(queue) != 128000u)
+            std::fprintf(stderr, "download without notices failed: %d\n", result);
+        qv_buf_discard(queue, qv_buf_getused(queue));
 
         prep.push_back(prepare(queue));
         up.push_back(runWorker<ExportThread>(queue, port, 0, result));
@@ -215,7 +237,9 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "upload failed: %d\n", result);
 
         bool ok = false;
+        sleeps = sleepsSoFar();
         floor.push_back(plainSocketDownload(port, emu.layout().goodsStart, ok));
+        floorSleeps.push_back(double(sleepsSoFar() - sleeps));
         floorOk = floorOk && ok;
     }
     // The pause after closing the session, on its own: the download's tail
@@ -231,12 +255,15 @@ int main(int argc, char **argv) {
 
     const double d = median(down), u = median(up), f = median(floor);
     std::printf("goods transfer, %d records, 127.0.0.1, median of %d runs\n", Records, Repeats);
-    std::printf("  download, library + worker, 125 reads      %8.2f ms  %.2f x floor\n", d, d / f);
+    std::printf("  download, library + worker, 125 reads      %8.2f ms  %.2f x floor  %5.0f sleeps\n", d,
+                d / f, median(downSleeps));
+    std::printf("  download without progress notices          %8.2f ms  %.2f x floor  %5.0f sleeps\n",
+                median(quiet), median(quiet) / f, median(quietSleeps));
     std::printf("  drain into the table, %zu rows           %8.2f ms\n", rows, median(drainMs));
     std::printf("  upload, library + worker, erase+125 writes %8.2f ms  %.2f x floor\n", u, u / f);
     std::printf("  upload queue preparation, 1999 rows        %8.2f ms\n", median(prep));
-    std::printf("  floor: plain socket, same 126 exchanges    %8.2f ms%s\n", f,
-                floorOk ? "" : "  (FAILED)");
+    std::printf("  floor: plain socket, same 126 exchanges    %8.2f ms%s             %5.0f sleeps\n", f,
+                floorOk ? "" : "  (FAILED)", median(floorSleeps));
     std::printf("  pause after closing the session            %8.2f ms  not in the figures above\n",
                 median(pause));
 

@@ -15,12 +15,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int PollMs = 50;
-std::atomic<bool> g_connectionLeftBehind{false};
 
-void noteAbandoned(bool timedOut, int32_t connectError) {
-    if (timedOut && connectError == SessionTask::AbandonedConnect)
-        g_connectionLeftBehind = true;
-}
 
 std::chrono::nanoseconds span(double seconds) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
@@ -42,8 +37,6 @@ bool watch(double timeoutS, const std::function<bool(int ms)> &done,
 
 }  // namespace
 
-bool connectionLeftBehind() { return g_connectionLeftBehind; }
-
 QString Watched::explain(const QString &message) const {
     if (!timedOut)
         return message;
@@ -64,7 +57,6 @@ WatchedSession runWatchedSession(const Target &target, double timeoutS, const Wa
         timeoutS, [&](int ms) { return task.wait(ms); }, [&] { return task.lastBeat(); },
         [&] { task.interrupt(); });
     watched.outcome = task.outcome();
-    noteAbandoned(watched.timedOut, watched.outcome.connectError);
     return watched;
 }
 
@@ -106,6 +98,5 @@ WatchedTransfer runWatchedTransfer(TransferWorker &worker, const Target &target,
     worker.join();
     watched.result = worker.lastResult();
     watched.records = worker.recordCounter();
-    noteAbandoned(watched.timedOut, watched.result);
     return watched;
 }

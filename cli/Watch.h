@@ -20,11 +20,6 @@ struct Watched {
     QString explain(const QString &message) const;
 };
 
-// True once a connection attempt was given up while still under way: its
-// thread may still be connecting when the program ends, so the program
-// must not run its static destructors under it.
-bool connectionLeftBehind();
-
 // Steps get the task to beat after each reply and to see an interrupt.
 using WatchedSteps = std::function<int32_t(QV_TALVEK session, QString &failFormat, SessionTask &task)>;
 

@@ -4,10 +4,6 @@
 
 #include "Commands.h"
 #include "Output.h"
-#include "Watch.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -88,12 +84,5 @@ int main(int argc, char **argv) {
     shared.takeFrom(parser);
     QStringList rest = args.mid(used);
     rest.prepend(QStringLiteral("talvek ") + chosen->name());
-    const int status = chosen->execute(rest, shared);
-    if (connectionLeftBehind()) {
-        // A thread may still sit in connect(): end without the static
-        // destructors its library would race with.
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    return status;
+    return chosen->execute(rest, shared);
 }

@@ -1,59 +1,64 @@
 #include "Ucodepage.h"
 
-#include <cerrno>
-#include <cstring>
-#include <iconv.h>
+#include <QList>
+#include <array>
 
 namespace {
 
-QByteArray convert(const char *to, const char *from, const char *src, size_t len) {
-    QByteArray out;
-    if (len == 0)
-        return out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return out;
-    out.resize(static_cast<int>(len * 4 + 4));
-    char *in = const_cast<char *>(src);
-    size_t inLeft = len;
-    char *dst = out.data();
-    size_t outLeft = static_cast<size_t>(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1))
-            break;
-        if (errno != EILSEQ && errno != EINVAL)
-            break;
-        // Skip the character that has no counterpart and put a '?' in its place.
-        unsigned char lead = static_cast<unsigned char>(*in);
-        size_t skip = 1;
-        if (std::strcmp(from, "UTF-8") == 0)
-            skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        skip = skip > inLeft ? inLeft : skip;
-        in += skip;
-        inLeft -= skip;
-        if (outLeft == 0)
-            break;
-        *dst++ = '?';
-        --outLeft;
-    }
-    iconv_close(cd);
-    out.resize(static_cast<int>(dst - out.data()));
-    return out;
+// Windows-1251, bytes 0x80 to 0xFF. 0x98 has no character of its own and is
+// kept as U+0098, so that every byte survives a round trip.
+constexpr std::array<char16_t, 128> HighHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+// The byte of one character, or '?' when Windows-1251 has none.
+char byteOf(uint c) {
+    if (c < 0x80)
+        return static_cast<char>(c);
+    if (c >= 0x0410 && c <= 0x044F)  // А..я
+        return static_cast<char>(0xC0 + (c - 0x0410));
+    for (size_t i = 0; i < 0x40; ++i)
+        if (HighHalf[i] == c)
+            return static_cast<char>(0x80 + i);
+    return '?';
 }
 
 }  // namespace
 
 QByteArray toAnsi(const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
-    return convert("WINDOWS-1251", "UTF-8", utf8.constData(), static_cast<size_t>(utf8.size()));
+    QByteArray out;
+    out.reserve(text.size());
+    // Code points, so that a pair of surrogates is one character (one '?');
+    // a lone surrogate comes out as U+FFFD and becomes '?' too.
+    for (const uint c : text.toUcs4())
+        out.append(byteOf(c));
+    return out;
 }
 
 QString fromAnsi(const char *bytes, int maxLen) {
-    int len = 0;
-    while (len < maxLen && bytes[len] != '\0')
-        ++len;
-    const QByteArray utf8 = convert("UTF-8", "WINDOWS-1251", bytes, static_cast<size_t>(len));
-    return QString::fromUtf8(utf8);
+    QString out;
+    for (int i = 0; i < maxLen && bytes[i] != '\0'; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out.append(QChar(b < 0x80 ? char16_t(b) : HighHalf[b - 0x80]));
+    }
+    return out;
 }
 
 QString fromAnsi(const QByteArray &bytes) { return fromAnsi(bytes.constData(), bytes.size()); }
+
+QString ansiForm(const QString &text) { return fromAnsi(toAnsi(text)); }

@@ -1,5 +1,6 @@
 // Conversion between the text the utility shows and the register's
-// single-byte text, in the host's ANSI code page (Windows-1251).
+// single-byte text, in the host's ANSI code page (Windows-1251). The table
+// is built in: no system converter is needed, so no conversion can fail.
 #pragma once
 
 #include <QByteArray>
@@ -10,3 +11,7 @@ QByteArray toAnsi(const QString &text);
 // Reads at most maxLen bytes, stopping at the first zero byte.
 QString fromAnsi(const char *bytes, int maxLen);
 QString fromAnsi(const QByteArray &bytes);
+
+// The text as it will be stored: characters with no Windows-1251 form
+// become '?', one per character, so a later cut never splits one.
+QString ansiForm(const QString &text);

@@ -280,9 +280,20 @@ std::vector<GoodsRow> CsvGoodsFile::read(const QString &fileName, std::vector<in
 void CsvGoodsFile::write(const QString &fileName, const std::vector<GoodsRow> &rows) {
     const QByteArray bytes = format(rows);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    file.setDirectWriteFallback(true);
+    if (file.open(QIODevice::WriteOnly)) {
+        if (file.write(bytes) == bytes.size() && file.commit())
+            return;
         throw AppError(QStringLiteral("Не удалось записать файл \"%1\": %2")
                            .arg(fileName, file.errorString()));
+    }
+    // A folder where no new file may be created (not even the temporary
+    // copy) can still hold a writable file: write that one in place.
+    QFile direct(fileName);
+    if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate) || direct.write(bytes) != bytes.size() ||
+        !direct.flush())
+        throw AppError(QStringLiteral("Не удалось записать файл \"%1\": %2")
+                           .arg(fileName, direct.errorString()));
 }
 
 std::optional<qint64> CsvGoodsFile::parsePrice(const QString &value) {

@@ -4,6 +4,7 @@
 
 #include "Ucodepage.h"
 #include "Urecordname.h"
+#include "Utextlines.h"
 #include "qvtalvek.h"
 
 namespace {
@@ -32,7 +33,7 @@ int DeptsEditorData::taxIndexOf(int deptIndex) const {
 
 std::optional<QString> DeptsEditorData::apply(int index, const QString &name, int digits,
                                               int taxIndex) {
-    const QString trimmed = name.trimmed();
+    const QString trimmed = trimBlanks(name);  // codes 0 to 32, like every editor
     if (trimmed.isEmpty())
         return QStringLiteral("Имя не может быть пустым");
     _TalvekDept &d = m_depts.at(static_cast<size_t>(index));

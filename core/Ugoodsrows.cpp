@@ -32,9 +32,13 @@ int maskBit(int field) {
 QVariant optionalInt(const std::optional<qint32> &v) { return v ? QVariant(*v) : QVariant(); }
 QVariant optionalText(const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
+// The table holds what the register and the file will get: Windows-1251
+// characters only, so one character is one byte and a cut splits none.
+QString storedText(const QString &text, int size) { return ansiForm(text).left(size); }
+
 GoodsRow cutTexts(GoodsRow row) {
-    row.name.truncate(GoodsTable::NameSize);
-    row.barcode.truncate(GoodsTable::BarcodeSize);
+    row.name = storedText(row.name, GoodsTable::NameSize);
+    row.barcode = storedText(row.barcode, GoodsTable::BarcodeSize);
     return row;
 }
 
@@ -224,8 +228,8 @@ void GoodsTable::setFieldText(int r, int field, const QString &text) {
         row.price = v;
         break;
     }
-    case NAME: row.name = text.left(NameSize); break;
-    case BARCODE: row.barcode = text.left(BarcodeSize); break;
+    case NAME: row.name = storedText(text, NameSize); break;
+    case BARCODE: row.barcode = storedText(text, BarcodeSize); break;
     case VALID: row.valid = parseInt32(text).value_or(0); break;
     default: return;
     }

@@ -42,9 +42,13 @@ std::optional<int> profileInteger(const QString &text) {
         const QString hex = t.mid(1);
         if (hex.isEmpty() || hex.size() > 8)
             return std::nullopt;
+        // Hex digits only: toUInt would also take blanks and a sign.
+        for (const QChar c : hex)
+            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+                return std::nullopt;
         bool ok = false;
         const uint v = hex.toUInt(&ok, 16);
-        if (!ok || hex.startsWith(u'+') || hex.startsWith(u'-'))
+        if (!ok)
             return std::nullopt;
         return static_cast<int>(v);  // eight hex digits wrap to negative numbers
     }

@@ -5,6 +5,7 @@
 #include "Ucodepage.h"
 #include "Umoney.h"
 #include "Urecordname.h"
+#include "Utextlines.h"
 #include "qvtalvek.h"
 
 namespace {
@@ -27,7 +28,7 @@ double TaxesEditorData::ratePercent(int index) const {
 
 std::optional<QString> TaxesEditorData::apply(int index, const QString &name, double percent,
                                               bool inclusive) {
-    const QString trimmed = name.trimmed();
+    const QString trimmed = trimBlanks(name);  // codes 0 to 32, like every editor
     if (trimmed.isEmpty())
         return QStringLiteral("Имя не может быть пустым");
     if (!(percent >= 0.0 && percent < 100.0))

@@ -88,7 +88,8 @@ QV_API int32_t qv_talvek_write_network(QV_TALVEK dev, const uint8_t *buf);
 QV_API int32_t qv_talvek_pack_network(uint8_t *packed, const _TalvekNetwork *net);
 QV_API int32_t qv_talvek_unpack_network(_TalvekNetwork *net, const uint8_t *packed);
 
-/* Keyboard and service commands (wait for the reply without a time limit) */
+/* Keyboard and service commands (wait for the reply without a time limit, as writes
+ * and erases do; qv_talvek_interrupt ends the wait) */
 QV_API int32_t qv_talvek_send_key(QV_TALVEK dev, int32_t key);
 QV_API int32_t qv_talvek_send_string(QV_TALVEK dev, const uint8_t *text, int32_t length);
 QV_API int32_t qv_talvek_set_sync(QV_TALVEK dev, int32_t value);

@@ -1,3 +1,21 @@
+// One TCP client connection.
+//
+// An exchange reads its own reply. Handing each reply from the receiver thread
+// to the waiting caller cost one thread wake-up more than a plain blocking
+// client pays, and on an idle machine that wake-up mostly lands on a sleeping
+// core: an exchange took ~11x the socket floor. So while an exchange waits it
+// leads: it polls and reads the socket itself, and does with the piece what
+// the receiver would have done (append to the ring, note the hold, take), so
+// callers see the same results. The receiver reads only while nobody waits:
+// bytes nobody asked for still land in the ring and a lost peer is noticed.
+// It sleeps in epoll on a one-shot registration of the socket. The first
+// reply of a run of exchanges also wakes it; it then stands aside, leaving the
+// socket unarmed and looking again every kStandAsideMs, and arms it once
+// exchanges have stopped. So within a run an exchange costs no wake-up and no
+// system call beyond send, poll and recv. Meanwhile whatever needs the
+// receiver arms the socket itself: qv_ip_recv, and an exchange that has to
+// wait for the receiver. A spin-wait was not used: on a loaded machine it
+// burns the core the peer needs.
 #include "Ipclient.h"
 
 #include "Qv_sockerr.h"
@@ -7,6 +25,7 @@
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +33,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -28,6 +48,12 @@ constexpr int kKeepProbes = 4;
 constexpr unsigned kUnackedLimitMs = 30000;
 
 using Clock = std::chrono::steady_clock;
+
+// epoll tags of the receiver's two descriptors.
+constexpr uint32_t kSocketTag = 0;
+constexpr uint32_t kStopTag = 1;
+// How often a receiver standing aside looks whether exchanges have stopped.
+constexpr int kStandAsideMs = 10;
 
 // What is left of a hold of limitMs that began at since.
 uint32_t remainingMs(uint32_t limitMs, Clock::time_point since)
@@ -55,6 +81,8 @@ void setIntOption(int fd, int level, int name, int value)
 IpClient::IpClient()
 {
     wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // without it only sends stay deaf
+    stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    pollFd = ::epoll_create1(EPOLL_CLOEXEC);
     SetBufferSize(kDefaultBufferSize);
 }
 
@@ -63,10 +91,9 @@ IpClient::~IpClient()
     Disconnect();
     if (receiver.joinable())
         receiver.join();
-    if (sock >= 0)
-        ::close(sock);
-    if (wakeFd >= 0)
-        ::close(wakeFd);
+    for (int fd : {sock, wakeFd, stopFd, pollFd})
+        if (fd >= 0)
+            ::close(fd);
     qv_buf_close(ring);
 }
 
@@ -97,6 +124,10 @@ void IpClient::Connect(const char *address, uint16_t port)
     ConfigureSocket();
     if (!ConnectSocket())
         return;
+    if (!WatchSocket()) {
+        FailConnect(10055);  // WSAENOBUFS: nothing to wait for the socket with
+        return;
+    }
 
     connected = true;
     {
@@ -191,6 +222,31 @@ bool IpClient::ConnectSocket()
     return true;
 }
 
+// Registers the socket (armed) and the stop event with the receiver's epoll.
+bool IpClient::WatchSocket()
+{
+    if (pollFd < 0 || stopFd < 0)
+        return false;
+    epoll_event stop{};
+    stop.events = EPOLLIN;
+    stop.data.u32 = kStopTag;
+    epoll_event socket{};
+    socket.events = EPOLLIN | EPOLLONESHOT;
+    socket.data.u32 = kSocketTag;
+    watching = ::epoll_ctl(pollFd, EPOLL_CTL_ADD, stopFd, &stop) == 0 &&
+               ::epoll_ctl(pollFd, EPOLL_CTL_ADD, sock, &socket) == 0;
+    return watching;
+}
+
+// With lock held: the receiver wakes once the socket has something to read.
+void IpClient::Arm()
+{
+    epoll_event socket{};
+    socket.events = EPOLLIN | EPOLLONESHOT;
+    socket.data.u32 = kSocketTag;
+    watching = ::epoll_ctl(pollFd, EPOLL_CTL_MOD, sock, &socket) == 0;
+}
+
 void IpClient::FailConnect(int32_t error)
 {
     lastError = error;
@@ -208,8 +264,12 @@ void IpClient::Disconnect()
     if (!connected.exchange(false))
         return;
     stopping = true;
-    // Ends a blocking recv() or send() at once; the descriptor is closed on release.
+    // Ends a blocking recv(), send() or poll() at once; the descriptor is closed on release.
     ::shutdown(sock, SHUT_RDWR);
+    if (stopFd >= 0) {
+        const uint64_t one = 1;
+        (void)::write(stopFd, &one, sizeof one);  // the receiver's epoll, also when disarmed
+    }
     {
         std::lock_guard<std::mutex> guard(lock);  // no lost wake-up for a waiting receiver
     }
@@ -295,6 +355,9 @@ int32_t IpClient::Take(uint8_t *dest, uint32_t length)
     {
         std::lock_guard<std::mutex> guard(lock);
         n = qv_buf_get(ring, dest, length, 1);
+        // A receiver standing aside reads what has come since, now.
+        if (!watching && reader == Reader::None && receiverRunning && !stopping)
+            Arm();
     }
     if (n)
         cv.notify_all();  // room for a receiver waiting on a full ring
@@ -308,7 +371,93 @@ int32_t IpClient::Exchange(const uint8_t *data, uint32_t length, uint8_t *dest,
         releaseEvent.set();
         return 0;
     }
+    // Take the socket before sending, so the reply cannot wake the receiver.
+    uint8_t *area = nullptr;
+    uint32_t n = 0;
+    const bool leading = BeginReading(area, n);
     Send(data, length, AutoResetEvent::kForever, true);
+    const int32_t result = leading ? ReadReply(area, n, dest, destLength, timeoutMs)
+                                   : WaitForReceiver(dest, destLength, timeoutMs);
+    releaseEvent.set();
+    return result;
+}
+
+// The caller may read the socket unless the receiver is reading, a piece it
+// signalled is still to be taken (the exchange returns that at once), the ring
+// has no room, or no receiver runs (nothing can come). Otherwise the exchange
+// waits for the receiver, which must then watch the socket.
+bool IpClient::BeginReading(uint8_t *&area, uint32_t &n)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!receiverRunning || stopping)
+        return false;
+    n = 0;
+    if (reader == Reader::None && !dataEvent.pending()) {
+        n = qv_buf_getfree(ring);
+        if (!EnsureScratch(n))
+            n = std::min(n, scratchSize);
+    }
+    if (n == 0) {
+        awaited = true;
+        if (!watching && reader == Reader::None)
+            Arm();
+        return false;
+    }
+    area = scratch.get();
+    reader = Reader::Caller;
+    ++exchanges;
+    return true;
+}
+
+// The receiver's step, on the caller's thread: wait for a piece, append it
+// to the ring, hold as the receiver would, take up to destLength bytes.
+int32_t IpClient::ReadReply(uint8_t *area, uint32_t n, uint8_t *dest, uint32_t destLength,
+                            uint32_t timeoutMs)
+{
+    const bool forever = timeoutMs == AutoResetEvent::kForever;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
+    pollfd p[2] = {{sock, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const nfds_t count = wakeFd >= 0 ? 2 : 1;
+    ssize_t r = -1;
+    for (;;) {
+        int waitMs = -1;
+        if (!forever) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            waitMs = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
+        }
+        const int rc = ::poll(p, count, waitMs);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc <= 0 || (p[1].revents & POLLIN) || interrupted)
+            break;  // time-out, interrupted
+        r = ::recv(sock, area, n, MSG_DONTWAIT);
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (stopping) {
+            r = -1;  // our own shutdown; lastError keeps what the caller saw
+            break;
+        }
+        if (r <= 0) {
+            lastError = r == 0 ? 0 : wsa::fromErrno(errno);
+            Disconnect();
+        }
+        break;
+    }
+    // The exchange that took the last piece has released by now (it always
+    // does before returning), so this never sleeps on the caller's thread.
+    if (r > 0 && !WaitForRelease(false))
+        r = -1;  // closing
+    int32_t result = 0;
+    std::unique_lock<std::mutex> guard(lock);
+    if (r > 0 && AppendReceived(guard, area, static_cast<uint32_t>(r)))
+        result = static_cast<int32_t>(qv_buf_get(ring, dest, destLength, 1));
+    reader = Reader::None;
+    return result;
+}
+
+// The receiver has the socket: wait for what it signals, as with no leader.
+int32_t IpClient::WaitForReceiver(uint8_t *dest, uint32_t destLength, uint32_t timeoutMs)
+{
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int32_t result = 0;
     uint32_t waitMs = timeoutMs;
@@ -328,7 +477,8 @@ int32_t IpClient::Exchange(const uint8_t *data, uint32_t length, uint8_t *dest,
             waitMs = static_cast<uint32_t>(left.count());
         }
     }
-    releaseEvent.set();
+    std::lock_guard<std::mutex> guard(lock);
+    awaited = false;
     return result;
 }
 
@@ -394,10 +544,11 @@ bool IpClient::PrepareRead(std::unique_lock<std::mutex> &guard, uint8_t *&area, 
     return true;
 }
 
-// With lock held: appends what the receiver read. Should the ring have shrunk
-// meanwhile, the rest waits for room instead of being dropped. False when closing.
+// With lock held: appends what was read and notes the hold. Should the ring
+// have shrunk meanwhile, the rest waits for room instead of being dropped.
+// False when closing.
 bool IpClient::AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t *area,
-                              uint32_t count, bool &holdNow, uint32_t &holdMs)
+                              uint32_t count)
 {
     uint32_t done = qv_buf_add(ring, area, count);
     while (done < count) {
@@ -409,64 +560,67 @@ bool IpClient::AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t
             return false;
         done += qv_buf_add(ring, area + done, count - done);
     }
-    holdNow = hold;
-    holdMs = holdTimeout;
+    held = hold;
+    heldMs = holdTimeout;
+    if (held && heldMs != AutoResetEvent::kForever && heldMs != 0)
+        heldSince = Clock::now();
     return true;
 }
 
+// After a piece signalled with hold set, nothing more is appended before the
+// exchange that took it has released. The release is usually set by then and
+// costs no sleep; without mayWait it is only taken if set. False when closing.
+bool IpClient::WaitForRelease(bool mayWait)
+{
+    uint32_t waitMs;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!held)
+            return true;
+        held = false;
+        waitMs = mayWait ? remainingMs(heldMs, heldSince) : 0;
+    }
+    return releaseEvent.wait(waitMs) != AutoResetEvent::Wait::Broken;
+}
+
+// Reads whatever the socket has while no exchange waits for it.
 void IpClient::Execute()
 {
-    uint8_t *area = nullptr;
-    uint32_t n = 0;
-    bool reading;
     {
-        std::unique_lock<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(lock);
         starting = false;
-        cv.notify_all();
-        reading = PrepareRead(guard, area, n);
     }
+    cv.notify_all();
 
-    // After signalling a piece with hold set, the receiver goes straight back
-    // to the socket and waits for the release only once more bytes have come,
-    // before appending them: nothing is added before the caller has taken, and
-    // the release, usually set by then, costs no sleep and no wake-up.
-    bool held = false;
-    uint32_t heldMs = 0;
-    Clock::time_point heldSince;
-    while (reading) {
-        ssize_t r;
-        do {
-            r = ::recv(sock, area, n, 0);
-        } while (r < 0 && errno == EINTR);
-        if (stopping)
-            break;  // our own shutdown; lastError keeps what the caller saw
-        if (r <= 0) {
-            lastError = r == 0 ? 0 : wsa::fromErrno(errno);
-            Disconnect();
+    int sleepMs = -1;
+    uint64_t seenExchanges = 0;
+    for (;;) {
+        epoll_event events[2];
+        const int ready = ::epoll_wait(pollFd, events, 2, sleepMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || stopping)
             break;
-        }
-        if (held) {
-            held = false;
-            if (releaseEvent.wait(remainingMs(heldMs, heldSince)) == AutoResetEvent::Wait::Broken)
+        bool readable = false;
+        for (int i = 0; i < ready; ++i)
+            readable = readable || events[i].data.u32 == kSocketTag;
+
+        std::unique_lock<std::mutex> guard(lock);
+        if (readable) {
+            watching = false;  // one-shot: used up
+            // While an exchange reads, what woke us is its reply.
+            if (reader == Reader::None && !ReadPiece(guard))
                 break;
         }
-        bool full;
-        {
-            // One pass under the lock per piece: append, then size the next read.
-            std::unique_lock<std::mutex> guard(lock);
-            if (!AppendReceived(guard, area, static_cast<uint32_t>(r), held, heldMs))
-                break;
-            full = qv_buf_getfree(ring) == 0;
-            if (!full)
-                reading = PrepareRead(guard, area, n);
-        }
-        if (held && heldMs != AutoResetEvent::kForever && heldMs != 0)
-            heldSince = Clock::now();
-        dataEvent.set();
-        if (full) {
-            // Only the caller's take makes room, so wait for it after the signal.
-            std::unique_lock<std::mutex> guard(lock);
-            reading = PrepareRead(guard, area, n);
+        // Exchanges since the last look: stand aside, the socket unarmed.
+        // None, or one waits for us: watch the socket until it has something.
+        if (exchanges != seenExchanges && !awaited) {
+            seenExchanges = exchanges;
+            sleepMs = kStandAsideMs;
+        } else {
+            if (!watching)
+                Arm();
+            sleepMs = -1;
         }
     }
 
@@ -475,4 +629,41 @@ void IpClient::Execute()
         receiverRunning = false;
     }
     dataEvent.setBroken(true);  // a waiting exchange returns now
+}
+
+// With lock held, on the receiver: reads one piece into the ring and signals
+// it. False when the connection has ended or is closing.
+bool IpClient::ReadPiece(std::unique_lock<std::mutex> &guard)
+{
+    uint8_t *area = nullptr;
+    uint32_t n = 0;
+    reader = Reader::Receiver;
+    if (!PrepareRead(guard, area, n))
+        return false;
+    guard.unlock();
+    ssize_t r;
+    do {
+        r = ::recv(sock, area, n, MSG_DONTWAIT);
+    } while (r < 0 && errno == EINTR);
+    const int error = errno;
+    if (stopping)
+        return false;  // our own shutdown; lastError keeps what the caller saw
+    if (r < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+        guard.lock();  // an exchange took the bytes that woke us
+        reader = Reader::None;
+        return true;
+    }
+    if (r <= 0) {
+        lastError = r == 0 ? 0 : wsa::fromErrno(error);
+        Disconnect();
+        return false;
+    }
+    const bool released = WaitForRelease(true);
+    guard.lock();
+    if (!released || !AppendReceived(guard, area, static_cast<uint32_t>(r)))
+        return false;
+    reader = Reader::None;
+    // Under the lock, so an exchange deciding whether to read sees it.
+    dataEvent.set();
+    return true;
 }

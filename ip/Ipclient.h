@@ -1,5 +1,6 @@
 // One TCP client connection: the caller's thread sends, a receiver thread
-// reads everything the peer sends into a ring buffer.
+// reads everything the peer sends into a ring buffer, but stands aside while
+// an exchange reads its reply itself (see Ipclient.cpp).
 #pragma once
 
 #include "Qv_event.h"
@@ -8,6 +9,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -29,10 +31,9 @@ public:
     // Takes up to length received bytes; never waits.
     int32_t Take(uint8_t *dest, uint32_t length);
     // Sends a request and returns the first piece of the reply (0 when none came
-    // within timeoutMs or the connection ended first).
+    // within timeoutMs, the connection ended first, or it was interrupted).
     int32_t Exchange(const uint8_t *data, uint32_t length, uint8_t *dest, uint32_t destLength,
                      uint32_t timeoutMs);
-
     // Ends the exchange waiting now and every later one at once; any thread.
     void Interrupt();
 
@@ -41,16 +42,27 @@ public:
     int32_t LastError() const { return lastError.load(); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // Who reads the socket now; guarded by lock.
+    enum class Reader { None, Receiver, Caller };
+
     void Execute();
     bool ResolvePeer(const char *address, uint16_t port);
     bool ConnectSocket();
     void ConfigureSocket();
+    bool WatchSocket();
     void FailConnect(int32_t error);
     bool WaitForRoom();
     bool EnsureScratch(uint32_t n);
     bool PrepareRead(std::unique_lock<std::mutex> &guard, uint8_t *&area, uint32_t &n);
-    bool AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t *area, uint32_t count,
-                        bool &holdNow, uint32_t &holdMs);
+    bool AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t *area, uint32_t count);
+    bool WaitForRelease(bool mayWait);
+    void Arm();
+    bool ReadPiece(std::unique_lock<std::mutex> &guard);
+    bool BeginReading(uint8_t *&area, uint32_t &n);
+    int32_t ReadReply(uint8_t *area, uint32_t n, uint8_t *dest, uint32_t destLength,
+                      uint32_t timeoutMs);
+    int32_t WaitForReceiver(uint8_t *dest, uint32_t destLength, uint32_t timeoutMs);
 
     // The descriptor lives from Connect to destruction: Disconnect only shuts it
     // down, so a receiver still in recv() can never read a reused number.
@@ -59,22 +71,35 @@ private:
     std::atomic<int32_t> lastError{0};
 
     std::mutex sendLock;          // each whole send
-    std::mutex lock;              // ring, bufferSize, scratch, the flags below
+    std::mutex lock;              // ring, bufferSize, scratch, the fields below
     std::condition_variable cv;   // room in ring, receiver started, stopping
     QV_BUF ring = nullptr;
     int32_t bufferSize = 0;
     std::unique_ptr<uint8_t[]> scratch;
     uint32_t scratchSize = 0;
     bool starting = false;
-    bool receiverRunning = false;  // scratch belongs to the receiver while set
+    bool receiverRunning = false;
+    Reader reader = Reader::None;  // scratch belongs to the reader
+    bool watching = false;         // the socket is armed in the receiver's epoll
+    bool awaited = false;          // an exchange waits for the receiver to read
+    uint64_t exchanges = 0;        // exchanges that read their own reply
     bool hold = false;
     uint32_t holdTimeout = 0;
+    // The last piece was signalled with hold set: before appending more, the
+    // releaseEvent (set by the exchange that took it) must be had.
+    bool held = false;
+    uint32_t heldMs = 0;
+    Clock::time_point heldSince;
 
     std::atomic<bool> connected{false};
     std::atomic<bool> stopping{false};
     std::atomic<bool> interrupted{false};
-    // Readable once interrupted, for ever: ends a send waiting for room.
+    // Readable once interrupted, for ever: ends an exchange's wait in poll().
     int wakeFd = -1;
+    // The receiver's wait: the socket (one-shot, armed while watching) and
+    // stopFd, readable once the connection is closing.
+    int pollFd = -1;
+    int stopFd = -1;
 
     // Broken while no receiver runs, so no exchange waits for a reply that cannot come.
     AutoResetEvent dataEvent{true};

@@ -19,6 +19,8 @@ public:
     AutoResetEvent &operator=(const AutoResetEvent &) = delete;
 
     void set();
+    // Whether a signal waits to be taken.
+    bool pending() const { return signalled_.load(std::memory_order_seq_cst); }
     void setBroken(bool broken);
     // A pending signal is taken even when the event is broken, so bytes
     // already handed over are not lost.

@@ -26,7 +26,7 @@ QV_API int32_t qv_ip_send(QV_IP ip, const uint8_t *data, uint32_t length);
 QV_API int32_t qv_ip_recv(QV_IP ip, uint8_t *dest, uint32_t length);
 /* Sends the request and returns the bytes the first piece of the reply brought
  * (0 when nothing came within timeout_ms; QV_IP_WAIT_FOREVER waits without limit,
- * but never past the loss of the connection). */
+ * but never past the loss of the connection or qv_ip_interrupt). */
 QV_API int32_t qv_ip_sendrecv(QV_IP ip, const uint8_t *data, uint32_t length,
                               uint8_t *dest, uint32_t dest_length, uint32_t timeout_ms);
 /* Any thread, any time: the waiting exchange and every later one on ip return 0 at once; closed/null ip: nothing. */

@@ -27,9 +27,11 @@ struct HandleList {
     std::vector<Buffer *> items;
 };
 
+// Never destroyed: a connection attempt still under way on another thread
+// when the process ends must not find the list gone.
 HandleList &handles()
 {
-    static HandleList list;
+    static HandleList &list = *new HandleList;
     return list;
 }
 

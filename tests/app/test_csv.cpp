@@ -2,6 +2,11 @@
 // with the table and the current file name left as they were.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <limits>
 
 #include <QFile>
@@ -191,6 +196,37 @@ TEST_F(CsvTest, MissingFileIsIgnoredAndUnwritableOneReported) {
     ASSERT_EQ(dialogs.errors().size(), 1);
     EXPECT_TRUE(dialogs.errors()[0].contains(path(QStringLiteral("no-such-dir/goods.csv"))));
     EXPECT_TRUE(main->currentFileName().isEmpty());
+}
+
+// A folder in which no file can be created, even by root: immutable.
+// Returns false when the file system or the rights do not allow it.
+bool setImmutable(const QString &folder, bool on) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST_F(CsvTest, SaveWritesInPlaceWhereNoNewFileCanBeCreated) {
+    writeFile(QStringLiteral("goods.csv"), "old");
+    main->dsMemTable->appendRows({row(1, QStringLiteral("Хлеб"), QString(), 1, 10000)});
+    if (!setImmutable(dir.path(), true))
+        GTEST_SKIP() << "cannot make a folder immutable here";
+    QFile probe(path(QStringLiteral("probe")));
+    const bool created = probe.open(QIODevice::WriteOnly);
+    saveAs(QStringLiteral("goods.csv"));
+    setImmutable(dir.path(), false);
+    ASSERT_FALSE(created);
+
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('\n').toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("goods.csv")),
+              toAnsi(QStringLiteral("INTCODE,NAME,BARCODE,DEPT,PRICE\r\n1,Хлеб,,1,1.00\r\n")));
+    EXPECT_EQ(main->currentFileName(), path(QStringLiteral("goods.csv")));
 }
 
 TEST_F(CsvTest, SaveAsksForANameOnlyUntilThereIsOne) {

@@ -87,10 +87,15 @@ TEST_F(GridTest, DownOnTheLastRowAndInsertAppend) {
     ASSERT_EQ(table.rowCount(), 2);
     EXPECT_EQ(grid.currentIndex(), view.index(1, 0));
     press(Qt::Key_Insert);
+    EXPECT_EQ(table.rowCount(), 2);  // the new row is still empty: the cursor stays on it
+    table.setFieldText(1, GoodsTableModel::INTCODE, QStringLiteral("2"));
+    press(Qt::Key_Insert);
     EXPECT_EQ(table.rowCount(), 3);
     grid.setCurrentIndex(view.index(0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.rowCount(), 2);  // left untyped: dropped
     press(Qt::Key_Down);
-    EXPECT_EQ(table.rowCount(), 3);  // not the last row: just moves
+    EXPECT_EQ(table.rowCount(), 2);  // not the last row: just moves
 }
 
 TEST_F(GridTest, EditedNumbersPassTheEntryChecks) {

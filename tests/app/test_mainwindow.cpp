@@ -176,6 +176,7 @@ TEST_F(MainWindowTest, AppendFocusesTheNewRowsFirstCell) {
     ASSERT_EQ(window->dsMemTable->rowCount(), 2);
     EXPECT_EQ(window->dsMemTable->row(1).valid, 0);
     EXPECT_EQ(grid()->currentIndex(), view()->index(1, 0));
+    window->dsMemTable->setFieldText(1, GoodsTableModel::INTCODE, QStringLiteral("2"));  // filled: it stays
 
     // Also while a filter the new row does not match is in force.
     ColumnFilter f;
