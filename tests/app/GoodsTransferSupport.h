@@ -60,6 +60,19 @@ inline GoodsRow goodsRow(qint32 intcode, const QString &name, const QString &bar
     return row;
 }
 
+// Every field of every row, in order.
+inline void expectSameRows(const std::vector<GoodsRow> &got, const std::vector<GoodsRow> &want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].intcode, want[i].intcode);
+        EXPECT_EQ(got[i].name, want[i].name);
+        EXPECT_EQ(got[i].barcode, want[i].barcode);
+        EXPECT_EQ(got[i].dept, want[i].dept);
+        EXPECT_EQ(got[i].price, want[i].price);
+    }
+}
+
 // A register on 127.0.0.1, config.ini pointing at it, and the main window.
 class TransferTest : public ::testing::Test {
 protected:

@@ -132,18 +132,6 @@ protected:
     QString file;
 };
 
-void expectSameGoods(const std::vector<GoodsRow> &got, const std::vector<GoodsRow> &want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].intcode, want[i].intcode);
-        EXPECT_EQ(got[i].name, want[i].name);
-        EXPECT_EQ(got[i].barcode, want[i].barcode);
-        EXPECT_EQ(got[i].dept, want[i].dept);
-        EXPECT_EQ(got[i].price, want[i].price);
-    }
-}
-
 }  // namespace
 
 TEST_F(BackupTest, BackupEraseRestoreGivesTheEditorsAndGoodsBack) {
@@ -175,7 +163,7 @@ TEST_F(BackupTest, BackupEraseRestoreGivesTheEditorsAndGoodsBack) {
     EXPECT_EQ(main->infoText(), QStringLiteral("Восстановление из копии завершено"));
 
     EXPECT_EQ(editorsShow(), before);
-    expectSameGoods(registerGoods(), goodsBefore);
+    expectSameRows(registerGoods(), goodsBefore);
 }
 
 TEST_F(BackupTest, RefusedFilesAndADeclinedQuestionSendNothing) {

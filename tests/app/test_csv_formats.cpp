@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "Fmain.h"
+#include "GoodsTransferSupport.h"
 #include "Ucodepage.h"
 #include "Ugoodstable.h"
 
@@ -56,18 +57,6 @@ protected:
     std::unique_ptr<TFmMain> main;
 };
 
-void expectSame(const std::vector<GoodsRow> &got, const std::vector<GoodsRow> &want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].intcode, want[i].intcode);
-        EXPECT_EQ(got[i].name, want[i].name);
-        EXPECT_EQ(got[i].barcode, want[i].barcode);
-        EXPECT_EQ(got[i].dept, want[i].dept);
-        EXPECT_EQ(got[i].price, want[i].price);
-    }
-}
-
 }  // namespace
 
 TEST_F(CsvFormatsTest, SpreadsheetExportsLoadAsTheCommaFile) {
@@ -88,7 +77,7 @@ TEST_F(CsvFormatsTest, SpreadsheetExportsLoadAsTheCommaFile) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        expectSame(load(c.bytes), reference);
+        expectSameRows(load(c.bytes), reference);
         EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('\n').toStdString();
     }
 }
