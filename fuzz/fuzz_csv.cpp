@@ -33,6 +33,7 @@ QString ansiText(Input &in, size_t max) {
     return fromAnsi(bytes);
 }
 
+// A number, then whether the field holds it.
 template <typename T>
 std::optional<T> maybe(Input &in, T value) {
     return in.flag() ? std::optional<T>(value) : std::nullopt;
@@ -41,11 +42,14 @@ std::optional<T> maybe(Input &in, T value) {
 std::vector<GoodsRow> rowsFrom(Input &in) {
     std::vector<GoodsRow> rows(in.range(0, 20));
     for (GoodsRow &row : rows) {
-        row.intcode = maybe(in, qint32(in.u32()));
+        const qint32 intcode = qint32(in.u32());
+        row.intcode = maybe(in, intcode);
         row.name = ansiText(in, 40).left(31);
         row.barcode = ansiText(in, 16).left(13);
-        row.dept = maybe(in, qint32(in.u32()));
-        row.price = maybe(in, qint64(in.take(8)));
+        const qint32 dept = qint32(in.u32());
+        row.dept = maybe(in, dept);
+        const qint64 price = qint64(in.take(8));
+        row.price = maybe(in, price);
     }
     return rows;
 }
