@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include "Uexportthread.h"
 #include "Uimportthread.h"
@@ -14,6 +15,11 @@ namespace {
 constexpr int ClientWidth = 420;
 constexpr int ClientHeight = 116;
 constexpr int BottomPanelHeight = 41;
+// A connection attempt that takes longer than this gets "Прервать" too.
+constexpr int SlowConnectMs = 500;
+// After "Прервать" a register that answers finishes the request in flight
+// and the worker stops after it; one that stays silent this long is cut off.
+constexpr int CancelGraceMs = 250;
 
 }  // namespace
 
@@ -89,6 +95,12 @@ void TFmProgress::startWorker(TransferWorker *worker, const QString &caption) {
         [this](int32_t result) { onCompletion(result); }, [this] { onConnected(); });
     worker->start(m_address, m_port, m_sliceSize, m_queue);
     setWindowTitle(caption);
+    // An address where nothing answers keeps the attempt going for about
+    // 21 s: the operator may give up on it.
+    QTimer::singleShot(SlowConnectMs, this, [this] {
+        if (m_worker && !m_completed)
+            uiCloseBtn->show();
+    });
 }
 
 int TFmProgress::exec() {
@@ -113,6 +125,7 @@ void TFmProgress::releaseWorker() {
 }
 
 void TFmProgress::onConnected() {
+    m_connected = true;
     uiCloseBtn->show();
     uiTextPanel->setText(QStringLiteral("Идет обмен данными с устройством"));
     QCoreApplication::processEvents();
@@ -133,7 +146,19 @@ void TFmProgress::onCompletion(int32_t result) {
     done(QDialog::Accepted);
 }
 
-void TFmProgress::uiCloseBtnClick() { m_cancelled = true; }
+void TFmProgress::uiCloseBtnClick() {
+    m_cancelled = true;
+    if (!m_worker || m_completed)
+        return;
+    if (!m_connected) {
+        m_worker->interrupt();  // nothing to finish: give up the attempt
+        return;
+    }
+    QTimer::singleShot(CancelGraceMs, this, [this] {
+        if (m_worker && !m_completed)
+            m_worker->interrupt();
+    });
+}
 
 void TFmProgress::closeEvent(QCloseEvent *event) {
     // Closing before the completion notice would leave the worker's notices

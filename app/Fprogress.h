@@ -78,6 +78,7 @@ private:
     int32_t m_resultCode = 0;
     bool m_cancelled = false;
     bool m_completed = false;
+    bool m_connected = false;
     int m_closePauseMs = 100;
     ExportThread *m_upload = nullptr;
     ImportThread *m_download = nullptr;

@@ -4,21 +4,10 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
+
+#include "Uerror.h"
 
 class QWidget;
-
-// An error raised inside an event handler. The application shows its text
-// in the standard exception message box and carries on.
-class AppError : public std::runtime_error {
-public:
-    explicit AppError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 enum class Answer { Ok, Yes, No, Cancel };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Talvek_types.h"
+#include "Ugoodsrecords.h"
 #include "Ugoodstable.h"
 #include "qvutils.h"
 
@@ -17,8 +18,8 @@ class TFmProgress;
 
 namespace GoodsTransfer {
 
-constexpr uint32_t SliceSize = 1024;      // 16 records, four blocks per request
-constexpr int MaxUploadRows = 1999;       // the register's 2000 records, one is the filler
+using GoodsRecords::MaxUploadRows;
+using GoodsRecords::SliceSize;
 
 // The download: empties the queue, runs `dlg` with an ImportThread, drains
 // the queue into the table when records came and writes the result line.
@@ -29,13 +30,11 @@ void download(TFmMain &main, TFmProgress &dlg);
 // ExportThread, and the result line. False when refused before connecting.
 bool upload(TFmMain &main, TFmProgress &dlg);
 
-// Result lines of the info panel.
-QString downloadResultText(bool cancelled, int32_t result);
-QString uploadResultText(bool cancelled, int32_t result);
-
-// Packed records <-> rows.
-GoodsRow rowFromGoods(const _TalvekGoods &goods);
-_TalvekGoods goodsFromRow(const GoodsRow &row, uint16_t number);
+// Result lines of the info panel, and packed records <-> rows.
+using GoodsRecords::downloadResultText;
+using GoodsRecords::goodsFromRow;
+using GoodsRecords::rowFromGoods;
+using GoodsRecords::uploadResultText;
 
 // Empties the table and fills it with the non-empty records in the queue,
 // taking them out; repainting of the grid is suspended meanwhile.

@@ -1,12 +1,12 @@
-// Every settings exchange follows one pattern: open a session with the
-// current address and port, check the connection, run the steps, close.
-// The session is closed on every path, also when a step throws.
+// The window's side of the session pattern: runs the steps in a session of
+// their own and shows a failure in a message box (the code as a signed
+// decimal), after the session has been closed.
 #pragma once
 
 #include <QString>
 #include <functional>
 
-#include "qvtalvek.h"
+#include "Usessionrunner.h"
 
 class QWidget;
 
@@ -20,8 +20,4 @@ bool runSession(QWidget *parent, const QString &failFormat,
 // For exchanges whose failures carry different messages: `steps` sets
 // `failFormat` before it returns a non-zero result. A failed connection is
 // shown through `connectFormat` (usually "Ошибка подключения %d").
-bool runSessionWith(QWidget *parent, const QString &connectFormat,
-                    const std::function<int32_t(QV_TALVEK, QString &failFormat)> &steps);
-
-// Formats a message with the library's code as a signed decimal ("%d").
-QString withCode(const QString &format, int32_t code);
+bool runSessionWith(QWidget *parent, const QString &connectFormat, const SessionSteps &steps);

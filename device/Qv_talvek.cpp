@@ -25,6 +25,13 @@ Device *out_of_memory_session() {
     return &session;
 }
 
+// With sessionsLock held.
+bool is_open_session(const Device *dev) {
+    for (const Device *it = sessionsHead; it != nullptr; it = it->next)
+        if (it == dev) return true;
+    return false;
+}
+
 void append_session(Device *dev) {
     std::lock_guard<std::mutex> guard(sessionsLock);
     dev->prev = sessionsTail;
@@ -37,9 +44,7 @@ void append_session(Device *dev) {
 // False when `dev` is not an open session (closed twice, or never ours).
 bool remove_session(Device *dev) {
     std::lock_guard<std::mutex> guard(sessionsLock);
-    Device *it = sessionsHead;
-    while (it != nullptr && it != dev) it = it->next;
-    if (it == nullptr) return false;
+    if (!is_open_session(dev)) return false;
     if (dev->prev != nullptr) dev->prev->next = dev->next;
     else sessionsHead = dev->next;
     if (dev->next != nullptr) dev->next->prev = dev->prev;
@@ -78,6 +83,14 @@ QV_API void qv_talvek_close(QV_TALVEK dev) {
     if (dev->connection != nullptr) qv_ip_close(dev->connection);
     delete[] dev->reply;
     delete dev;
+}
+
+QV_API void qv_talvek_interrupt(QV_TALVEK dev) {
+    if (dev == nullptr) return;
+    // Under the list's lock, so that a close on another thread cannot free the
+    // session (close unlists it first) and its connection meanwhile.
+    std::lock_guard<std::mutex> guard(sessionsLock);
+    if (is_open_session(dev) && dev->connection != nullptr) qv_ip_interrupt(dev->connection);
 }
 
 QV_API int32_t qv_talvek_getlasterror(QV_TALVEK dev) {

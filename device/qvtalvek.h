@@ -20,6 +20,8 @@ typedef struct Device *QV_TALVEK;
 QV_API QV_TALVEK qv_talvek_open(const char *address, uint16_t port);
 QV_API void qv_talvek_close(QV_TALVEK dev);
 QV_API int32_t qv_talvek_getlasterror(QV_TALVEK dev);
+/* Any thread, any time: the waiting exchange and every later one on dev give -2 at once; closed/null dev: nothing. */
+QV_API void qv_talvek_interrupt(QV_TALVEK dev);
 
 /* Goods: 64-byte packed records, slot i = record i % 4 of goods block i / 4. */
 QV_API int32_t qv_talvek_read_goods(QV_TALVEK dev, uint8_t *dest, uint16_t first, uint16_t count);

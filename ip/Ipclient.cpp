@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ void setIntOption(int fd, int level, int name, int value)
 
 IpClient::IpClient()
 {
+    wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // without it only sends stay deaf
     SetBufferSize(kDefaultBufferSize);
 }
 
@@ -63,6 +65,8 @@ IpClient::~IpClient()
         receiver.join();
     if (sock >= 0)
         ::close(sock);
+    if (wakeFd >= 0)
+        ::close(wakeFd);
     qv_buf_close(ring);
 }
 
@@ -233,12 +237,17 @@ int32_t IpClient::Send(const uint8_t *data, uint32_t length, uint32_t holdMs, bo
             return 0;
         }
         while (sent < length) {
-            const ssize_t r = ::send(sock, data + sent, length - sent, MSG_NOSIGNAL);
+            const ssize_t r = ::send(sock, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (r == 0)
                 break;
             if (r < 0) {
                 if (errno == EINTR)
                     continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    if (!WaitForRoom())
+                        break;  // interrupted: what went out so far
+                    continue;
+                }
                 const int32_t error = wsa::fromErrno(errno);
                 lastError = error;
                 lost = isConnectionLost(error);
@@ -250,6 +259,34 @@ int32_t IpClient::Send(const uint8_t *data, uint32_t length, uint32_t holdMs, bo
     if (lost)
         Disconnect();
     return static_cast<int32_t>(sent);
+}
+
+// Waits until the socket takes more bytes or the connection is interrupted.
+bool IpClient::WaitForRoom()
+{
+    pollfd p[2] = {{sock, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+    const nfds_t count = wakeFd >= 0 ? 2 : 1;
+    while (!interrupted) {
+        const int rc = ::poll(p, count, -1);
+        if (rc > 0)
+            return !(p[1].revents & POLLIN);  // socket errors show on the next send
+        if (rc < 0 && errno != EINTR)
+            return true;  // let send() report it
+    }
+    return false;
+}
+
+void IpClient::Interrupt()
+{
+    interrupted = true;
+    if (wakeFd >= 0) {
+        const uint64_t one = 1;
+        ssize_t r;
+        do {
+            r = ::write(wakeFd, &one, sizeof one);
+        } while (r < 0 && errno == EINTR);
+    }
+    dataEvent.setBroken(true);  // never cleared again: every later wait ends at once
 }
 
 int32_t IpClient::Take(uint8_t *dest, uint32_t length)
@@ -267,11 +304,17 @@ int32_t IpClient::Take(uint8_t *dest, uint32_t length)
 int32_t IpClient::Exchange(const uint8_t *data, uint32_t length, uint8_t *dest,
                            uint32_t destLength, uint32_t timeoutMs)
 {
+    if (interrupted) {
+        releaseEvent.set();
+        return 0;
+    }
     Send(data, length, AutoResetEvent::kForever, true);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int32_t result = 0;
     uint32_t waitMs = timeoutMs;
     while (dataEvent.wait(waitMs) == AutoResetEvent::Wait::Signalled) {
+        if (interrupted)
+            break;
         result = Take(dest, destLength);
         if (result > 0)
             break;

@@ -33,6 +33,9 @@ public:
     int32_t Exchange(const uint8_t *data, uint32_t length, uint8_t *dest, uint32_t destLength,
                      uint32_t timeoutMs);
 
+    // Ends the exchange waiting now and every later one at once; any thread.
+    void Interrupt();
+
     int32_t SetBufferSize(int32_t size);
     int32_t BufferSize();
     int32_t LastError() const { return lastError.load(); }
@@ -43,6 +46,7 @@ private:
     bool ConnectSocket();
     void ConfigureSocket();
     void FailConnect(int32_t error);
+    bool WaitForRoom();
     bool EnsureScratch(uint32_t n);
     bool PrepareRead(std::unique_lock<std::mutex> &guard, uint8_t *&area, uint32_t &n);
     bool AppendReceived(std::unique_lock<std::mutex> &guard, const uint8_t *area, uint32_t count,
@@ -68,6 +72,9 @@ private:
 
     std::atomic<bool> connected{false};
     std::atomic<bool> stopping{false};
+    std::atomic<bool> interrupted{false};
+    // Readable once interrupted, for ever: ends a send waiting for room.
+    int wakeFd = -1;
 
     // Broken while no receiver runs, so no exchange waits for a reply that cannot come.
     AutoResetEvent dataEvent{true};

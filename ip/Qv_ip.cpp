@@ -43,6 +43,17 @@ bool forget(IpClient *client)
     return found;
 }
 
+// Runs fn on the client while it is still in the list: close removes it
+// under the same lock before freeing it.
+template <typename Fn>
+void withListed(IpClient *client, Fn fn)
+{
+    HandleList &list = handles();
+    std::lock_guard<std::mutex> guard(list.lock);
+    if (std::find(list.items.begin(), list.items.end(), client) != list.items.end())
+        fn(*client);
+}
+
 }  // namespace
 
 extern "C" {
@@ -69,6 +80,12 @@ QV_API void qv_ip_close(QV_IP ip)
     if (!ip || !forget(ip))
         return;
     delete ip;  // wakes and joins the receiver, closes the socket
+}
+
+QV_API void qv_ip_interrupt(QV_IP ip)
+{
+    if (ip)
+        withListed(ip, [](IpClient &client) { client.Interrupt(); });
 }
 
 QV_API int32_t qv_ip_setbuffersize(QV_IP ip, int32_t size)

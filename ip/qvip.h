@@ -29,6 +29,8 @@ QV_API int32_t qv_ip_recv(QV_IP ip, uint8_t *dest, uint32_t length);
  * but never past the loss of the connection). */
 QV_API int32_t qv_ip_sendrecv(QV_IP ip, const uint8_t *data, uint32_t length,
                               uint8_t *dest, uint32_t dest_length, uint32_t timeout_ms);
+/* Any thread, any time: the waiting exchange and every later one on ip return 0 at once; closed/null ip: nothing. */
+QV_API void qv_ip_interrupt(QV_IP ip);
 
 #ifdef __cplusplus
 }

@@ -152,7 +152,8 @@ TEST_F(UploadTest, CancelStopsAfterTheCurrentRequest) {
     TFmProgress dlg(main.get());
     QObject::connect(&dlg, &TFmProgress::connectedHandled, [&] { dlg.uiCloseBtn->click(); });
     ASSERT_TRUE(upload(dlg));
-    EXPECT_EQ(main->infoText(), QStringLiteral("Выгрузка данных прервана пользователем"));
+    EXPECT_EQ(main->infoText(), GoodsTransfer::uploadResultText(true, 0));
+    EXPECT_TRUE(main->infoText().startsWith(QStringLiteral("Выгрузка данных прервана пользователем")));
     EXPECT_EQ(countRequests(reg.emu, 0xC3), 1);
     const std::vector<uint8_t> area = goodsArea(reg.emu);
     EXPECT_TRUE(isFiller(area, 0));

@@ -8,7 +8,10 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "qvtalvek.h"
@@ -36,6 +39,11 @@ public:
     void start(const QString &address, uint16_t port, uint32_t sliceSize, QV_BUF queue);
     // Waits for the thread to end. Only after the completion notice has run.
     void join();
+    // Any thread: ends the exchange in flight and every later one at once
+    // (the worker completes with -2), or abandons a connection attempt
+    // (it completes with 10004). The worker still sends its completion notice.
+    void interrupt();
+    bool interrupted() const { return m_interrupted; }
 
     // Pause after closing the session, before the completion notice.
     void setClosePauseMs(int ms) { m_closePauseMs = ms; }
@@ -57,13 +65,14 @@ protected:
     uint16_t m_port = 0;
     QV_BUF m_queue = nullptr;
     uint32_t m_sliceSize = 0;
-    QV_TALVEK m_session = nullptr;
+    QV_TALVEK m_session = nullptr;  // set and cleared under m_interruptLock
     uint32_t m_recordCounter = 0;
     int32_t m_lastResult = 0;
     bool m_cancel = false;
 
 private:
     void run();
+    QV_TALVEK open();  // null when abandoned
     void deliver(const std::function<void()> &call);
 
     QObject *m_context = nullptr;  // outlives the completion notice
@@ -72,4 +81,7 @@ private:
     ConnectedNotice m_connected;
     int m_closePauseMs = 100;
     std::thread m_thread;
+    std::mutex m_interruptLock;
+    std::atomic<bool> m_interrupted{false};
+    class PendingOpen *m_opening = nullptr;  // while connecting, under m_interruptLock
 };

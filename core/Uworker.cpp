@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "Ucodepage.h"
+#include "Upendingopen.h"
 
 TransferWorker::~TransferWorker() { join(); }
 
@@ -32,21 +33,53 @@ void TransferWorker::join() {
         m_thread.join();
 }
 
+void TransferWorker::interrupt() {
+    std::lock_guard<std::mutex> guard(m_interruptLock);
+    m_interrupted = true;
+    // Under the lock: run() clears both before it goes on without them.
+    if (m_session)
+        qv_talvek_interrupt(m_session);
+    else if (m_opening)
+        m_opening->abandon();
+}
+
+QV_TALVEK TransferWorker::open() {
+    PendingOpen opening(toAnsi(m_address), m_port);
+    {
+        std::lock_guard<std::mutex> guard(m_interruptLock);
+        m_opening = &opening;
+        if (m_interrupted)
+            opening.abandon();
+    }
+    QV_TALVEK session = opening.take();
+    std::lock_guard<std::mutex> guard(m_interruptLock);
+    m_opening = nullptr;
+    m_session = session;
+    if (session && m_interrupted)
+        qv_talvek_interrupt(session);
+    return session;
+}
+
 void TransferWorker::run() {
     m_lastResult = 0;
     m_recordCounter = 0;
     m_cancel = false;
-    const QByteArray address = toAnsi(m_address);
-    m_session = qv_talvek_open(address.constData(), m_port);
-    m_lastResult = qv_talvek_getlasterror(m_session);
+    QV_TALVEK session = open();
+    m_lastResult = session ? qv_talvek_getlasterror(session) : PendingOpen::Abandoned;
+    auto closeSession = [this, session] {
+        {
+            std::lock_guard<std::mutex> guard(m_interruptLock);
+            m_session = nullptr;
+        }
+        qv_talvek_close(session);
+    };
     if (m_lastResult != 0) {
-        qv_talvek_close(m_session);
-        m_session = nullptr;
+        if (session)
+            closeSession();
     } else {
         notifyConnected();
         exchange();
-        qv_talvek_close(m_session);
-        m_session = nullptr;
+        closeSession();
         // Gives the register time to finish with the connection before the
         // next transfer may open one.
         if (m_closePauseMs > 0)

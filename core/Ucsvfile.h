@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "Ugoodstable.h"
+#include "Ugoodsrows.h"
 
 class CsvGoodsFile {
 public:

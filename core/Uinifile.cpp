@@ -5,7 +5,7 @@
 #include <QSaveFile>
 
 #include "Ucodepage.h"
-#include "Udialogs.h"
+#include "Uerror.h"
 #include "Unumbers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Ucodepage.h"
-#include "Udialogs.h"
+#include "Uerror.h"
 #include "Unumbers.h"
 
 namespace {
@@ -138,8 +138,8 @@ GoodsRow rowFromRecord(const Record &record, const QString &fileName) {
                              .arg(record.values.size()));
     GoodsRow row;
     row.intcode = parseInteger(record.values[0], 0, fileName, record.line);
-    row.name = record.values[1].left(GoodsTableModel::NameSize);
-    row.barcode = record.values[2].left(GoodsTableModel::BarcodeSize);
+    row.name = record.values[1].left(GoodsTable::NameSize);
+    row.barcode = record.values[2].left(GoodsTable::BarcodeSize);
     row.dept = parseInteger(record.values[3], 3, fileName, record.line);
     const QString price = record.values[4].trimmed();
     if (!price.isEmpty()) {
@@ -219,9 +219,9 @@ QByteArray CsvGoodsFile::format(const std::vector<GoodsRow> &rows) {
         if (row.intcode)
             out += QString::number(*row.intcode);
         out += QLatin1Char(',');
-        appendText(out, row.name.left(GoodsTableModel::NameSize));
+        appendText(out, row.name.left(GoodsTable::NameSize));
         out += QLatin1Char(',');
-        appendText(out, row.barcode.left(GoodsTableModel::BarcodeSize));
+        appendText(out, row.barcode.left(GoodsTable::BarcodeSize));
         out += QLatin1Char(',');
         if (row.dept)
             out += QString::number(*row.dept);

@@ -1,0 +1,15 @@
+# Fails when a core source includes a Qt Gui or Widgets header or a header
+# of the window's own units (F*, Udialogs).
+file(GLOB sources ${DIR}/*.cpp ${DIR}/*.h)
+set(bad "")
+foreach(source ${sources})
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${lines})
+    if(line MATCHES "<Qt(Gui|Widgets)/|<Q(Widget|Application|Dialog|MessageBox|Brush|Color|Font|Palette|Painter|Action|Menu|LineEdit|Label|TableView|AbstractItemView|StyledItemDelegate|HeaderView|PushButton|Pixmap|Icon|Image|KeyEvent|MouseEvent)[ >]|\"F[a-z]+\\.h\"|\"Udialogs\\.h\"")
+      string(APPEND bad "  ${source}: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "core/ must not include widget headers:\n${bad}")
+endif()
