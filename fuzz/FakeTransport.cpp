@@ -42,6 +42,9 @@ QV_IP qv_ip_open(const char *, uint16_t) { return &client; }
 
 void qv_ip_close(QV_IP ip) { FUZZ_CHECK(ip == &client); }
 
+// Nothing here waits, so there is nothing to end.
+void qv_ip_interrupt(QV_IP) {}
+
 int32_t qv_ip_getbuffersize(QV_IP ip) { return ip ? bufferSize : 0; }
 
 int32_t qv_ip_getlasterror(QV_IP ip) { return ip ? error : 0; }

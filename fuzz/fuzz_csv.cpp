@@ -13,7 +13,7 @@
 #include "QtFuzzSupport.h"
 #include "Ucodepage.h"
 #include "Ucsvfile.h"
-#include "Udialogs.h"
+#include "Uerror.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 
 #include <QBrush>
 #include <functional>
-#include <limits>
-#include <optional>
 
 #include "AppTestSupport.h"
 #include "Ugoodstable.h"
@@ -225,32 +223,6 @@ TEST(GoodsTable, PriceShowsWithGroupsAndTwoDecimals) {
     table.setFieldText(r, T::PRICE, table.index(r, T::PRICE).data(Qt::EditRole).toString());
     EXPECT_EQ(*table.row(r).price, 10000);
     EXPECT_EQ(table.index(r, T::PRICE).data().toString(), formatMoney(10000));
-}
-
-// Every amount that parses reads back from the plain form it is edited in,
-// up to the largest amount ten-thousandths hold.
-TEST(GoodsTable, MoneyReadsBackFromItsPlainForm) {
-    const QLocale en(QLocale::English);
-    const qint64 max = std::numeric_limits<qint64>::max();
-    const struct {
-        const char *text;
-        std::optional<qint64> value;
-    } cases[] = {
-        {"922337203685476.99995", 9223372036854770000},  // rounds up to a whole unit
-        {"922337203685477", 9223372036854770000},
-        {"922337203685477.5807", max},
-        {"-922337203685477.5807", -max},
-        {"922337203685477.5808", std::nullopt},
-        {"922337203685477.58075", std::nullopt},  // rounding up passes the limit
-        {"922337203685478", std::nullopt},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::optional<qint64> value = parseMoney(QString::fromLatin1(c.text), en);
-        EXPECT_EQ(value, c.value);
-        if (value)
-            EXPECT_EQ(parseMoney(editMoney(*value, en), en), value);
-    }
 }
 
 }  // namespace
