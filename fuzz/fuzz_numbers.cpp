@@ -5,7 +5,9 @@
 //   editor's plain form, parses to the same ten-thousandths; the shown form
 //   without group separators parses to the value rounded to cents;
 // - a CSV price that parses, written as the file writes it, parses the same;
-// - a register count shown in an editor and scaled back is the same count.
+// - a register count shown in an editor and scaled back is the same count;
+// - a value typed into a goods table cell is either refused, leaving the row
+//   as it was, or stored so that the editor's text of it stores the same.
 #include <QLocale>
 #include <QString>
 
@@ -13,6 +15,7 @@
 #include "Input.h"
 #include "QtFuzzSupport.h"
 #include "Ucsvfile.h"
+#include "Ugoodsrows.h"
 #include "Umoney.h"
 #include "Unumbers.h"
 
@@ -40,6 +43,28 @@ void money(const QString &text, const QLocale &locale) {
     }
 }
 
+bool sameRow(const GoodsRow &a, const GoodsRow &b) {
+    return a.intcode == b.intcode && a.name == b.name && a.barcode == b.barcode && a.dept == b.dept &&
+           a.price == b.price;
+}
+
+void typed(const QString &text, int field) {
+    GoodsTable table;
+    GoodsRow start;
+    start.intcode = 7;
+    start.dept = 1;
+    start.price = 10000;
+    table.appendRow(start);
+    const QModelIndex cell = table.index(0, field);
+    if (!table.setData(cell, text)) {
+        FUZZ_CHECK(sameRow(table.row(0), start));
+        return;
+    }
+    const GoodsRow stored = table.row(0);
+    FUZZ_CHECK(table.setData(cell, table.data(cell, Qt::EditRole)));
+    FUZZ_CHECK(sameRow(table.row(0), stored));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -55,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     if (const std::optional<qint64> price = CsvGoodsFile::parsePrice(text))
         FUZZ_CHECK(CsvGoodsFile::parsePrice(CsvGoodsFile::formatPrice(*price)) == price);
+
+    typed(text, int(count % 5));
 
     // Doubles hold every count below 2^50 with room for the scaling.
     const uint64_t small = count & ((uint64_t(1) << 50) - 1);
