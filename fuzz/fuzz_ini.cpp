@@ -7,7 +7,9 @@
 // - every other line of the file is unchanged: one line replaced, or one or
 //   two lines inserted, and at most the line before them given the line
 //   ending it lacked;
-// - what is saved to disk reads back the same.
+// - what is saved to disk reads back the same;
+// - a port text that reads as an integer, written as the program writes
+//   integers, reads as the same integer.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -128,6 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QList<QByteArray> before = linesOf(file);
     const QList<QPair<QString, QString>> names = namesIn(before);
     const QList<std::optional<QString>> old = valuesOf(ini, names);
+
+    if (const std::optional<int> port = profileInteger(value))
+        FUZZ_CHECK(profileInteger(QString::number(*port)) == port);
 
     if (integer) ini.writeInteger(section, key, number);
     else ini.writeString(section, key, value);
