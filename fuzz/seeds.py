@@ -190,3 +190,25 @@ for name, count, text in [
         ('exponent', 1, '1.5E-2'), ('blanks', 0, ' 5 '), ('rounding', 5, '0,00005'),
         ('integer', 0, '-2147483648')]:
     write('numbers', name, u64(count) + text.encode('utf-8'))
+
+# --- fuzz_goodsrows: a record count, then the packed records ----------------
+def goods_record(number, intcode, name, barcode_bcd, dept, price):
+    r = bytearray(64)
+    r[0:2] = u16(number)
+    r[2] = dept
+    r[3:9] = (str(intcode).encode() + b'\0').ljust(6, b'\0')
+    r[9:16] = barcode_bcd
+    r[16:16 + len(name)] = name
+    r[48:56] = u64(price)
+    for b in r[:63]:
+        r[63] ^= b
+    return bytes(r)
+
+
+sample = [goods_record(1, 1, 'Молоко 3.2%'.encode('cp1251'), bytes.fromhex('F4600000000001'), 2, 123400),
+          goods_record(2, 99999, b'Bread', bytes.fromhex('FFFFFF12345670'), 16, 50000),
+          goods_record(3, 7, 'Сыр \x98'.encode('cp1251', 'replace'), b'\xFF' * 7, 1, 123456)]
+write('goodsrows', 'download', u8(5) + sample[0] + b'\xFF' * 64 + sample[1] + sample[2] + bytes(64))
+write('goodsrows', 'one_record', u8(1) + sample[0])
+write('goodsrows', 'invalid_fields', u8(2) + goods_record(4, 100000, b' ', b'\xFF' * 7, 17, 0)
+      + goods_record(5, 5, b'x', bytes.fromhex('FFFFFF12345678'), 1, 10000000000))

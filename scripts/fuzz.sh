@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(reply records emulator csv ini macro inaddr numbers)
+targets=(reply records goodsrows emulator csv ini macro inaddr numbers)
 build=build/fuzz
 
 if [ "${1:-}" = "--list" ]; then
