@@ -91,11 +91,11 @@ void checkOtherLines(const QList<QByteArray> &before, const QList<QByteArray> &a
         for (qsizetype i = at + 1; i < before.size(); ++i) FUZZ_CHECK(before[i] == after[i]);
         return;
     }
-    if (at < before.size() && !before[at].endsWith('\n')) {
-        FUZZ_CHECK(after[at].startsWith(before[at]) && after[at].endsWith('\n'));
-        FUZZ_CHECK(content(after[at]) == content(before[at]));
+    // The file's last line, unterminated, either gained its ending (the new
+    // lines follow it) or comes after the new lines as it was.
+    if (at < before.size() && !before[at].endsWith('\n') && after[at].startsWith(before[at]) &&
+        after[at].endsWith('\n') && content(after[at]) == content(before[at]))
         ++at;
-    }
     for (qsizetype i = at; i < before.size(); ++i) FUZZ_CHECK(before[i] == after[i + added]);
 }
 
