@@ -34,7 +34,6 @@ uint32_t read_timeout(uint32_t count) { return 25 * count + 100; }
 // The reply a sound register gives to `request`, with fuzzed contents.
 Bytes right_answer(Input &in, const Bytes &request) {
     const uint8_t command = request[10];
-    const uint32_t param = request.size() >= 16 ? ref::le32(&request[12]) : 0;
     if (command == 0xC2) {
         const uint32_t count = ref::le32(&request[16]);
         Bytes data = in.bytes(256 * size_t(count));
@@ -47,7 +46,6 @@ Bytes right_answer(Input &in, const Bytes &request) {
         log.resize(2000, 0);
         return ref::frame(0xD5, {0}, log);
     }
-    (void)param;
     return ref::frame(0xAC, {0});
 }
 
