@@ -20,6 +20,15 @@ if [ "${1:-}" != "--check" ] && [ $# -ne 2 ]; then
   exit 2
 fi
 
+if [ "$1" != "--check" ]; then
+  target=$1
+  seconds=$2
+  if [[ ! " ${targets[*]} " =~ " $target " ]]; then
+    echo "unknown target '$target'; one of: ${targets[*]}" >&2
+    exit 2
+  fi
+fi
+
 bash scripts/deps.sh clang libclang-rt-dev
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEK_BUILD_FUZZ=ON -DTALVEK_BUILD_APP=OFF \
@@ -47,12 +56,6 @@ if [ "$1" = "--check" ]; then
   exit 0
 fi
 
-target=$1
-seconds=$2
-if [[ ! " ${targets[*]} " =~ " $target " ]]; then
-  echo "unknown target '$target'; one of: ${targets[*]}" >&2
-  exit 2
-fi
 cmake --build "$build" -j "$(nproc)" --target "fuzz_$target"
 mkdir -p "$build/corpus/$target" "$build/artifacts"
 "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
