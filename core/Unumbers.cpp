@@ -5,8 +5,9 @@
 namespace {
 
 constexpr qint64 Scale = 10000;
-// Largest whole part that still fits in ten-thousandths.
-constexpr qint64 MaxUnits = std::numeric_limits<qint64>::max() / Scale - 1;
+// Largest whole part that still fits in ten-thousandths (with a small enough
+// fraction: the sum is checked too, so every amount editMoney writes reads back).
+constexpr qint64 MaxUnits = std::numeric_limits<qint64>::max() / Scale;
 
 QString digitGroups(quint64 units, const QString &separator) {
     QString digits = QString::number(units);
@@ -70,7 +71,11 @@ std::optional<qint64> parseMoney(const QString &text, const QLocale &locale) {
         return std::nullopt;
     for (int d = fracDigits; d < 4; ++d)
         fraction *= 10;
-    qint64 value = units * Scale + fraction + (roundUp ? 1 : 0);
+    const qint64 whole = units * Scale;
+    const qint64 rest = fraction + (roundUp ? 1 : 0);
+    if (rest > std::numeric_limits<qint64>::max() - whole)
+        return std::nullopt;
+    const qint64 value = whole + rest;
     return negative ? -value : value;
 }
 

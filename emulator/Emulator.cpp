@@ -101,6 +101,10 @@ void Emulator::clearFaults() {
     d->faults.clear();
 }
 
+std::vector<uint8_t> Emulator::answer(const Request &request, uint32_t frameStatus) {
+    return d->process(request, frameStatus).reply;
+}
+
 std::vector<Request> Emulator::requests() const {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->requests;

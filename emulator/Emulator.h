@@ -111,6 +111,12 @@ public:
     void injectFault(const Fault &fault);
     void clearFaults();
 
+    // The reply one request gets, as a connection would send it (queued
+    // faults bending bytes applied), with no socket involved: `frameStatus`
+    // is what takeRequest found (EmulatorImpl.h). For driving the request
+    // handling directly, as the fuzz target does.
+    std::vector<uint8_t> answer(const Request &request, uint32_t frameStatus);
+
     // Every request frame received (also malformed ones), oldest first.
     std::vector<Request> requests() const;
     void clearRequests();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the transport and session tests again under ThreadSanitizer.
+# then the transport and session tests again under ThreadSanitizer, then
+# every fuzz target briefly over its seeds (clang, its own build in build/fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -22,3 +23,7 @@ cmake --build build/tsan -j "$jobs"
 
 (cd build/tsan && ctest --output-on-failure -L tsan -j "$jobs" --timeout 300)
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+start=$(date +%s)
+bash scripts/fuzz.sh --check
+echo "Fuzz step: $(( $(date +%s) - start )) s"

@@ -154,6 +154,39 @@ TEST_F(EmulatorTest, ServesSeveralConnectionsAndStopClosesThem) {
     EXPECT_FALSE(RawClient(emu.port()).connected());
 }
 
+// answer() is the request handling without a socket (the fuzz target drives
+// it): the same bytes a connection sends back, and the request recorded.
+TEST_F(EmulatorTest, AnswerGivesWhatAConnectionSends) {
+    talvek_emu::Emulator direct;
+    const struct {
+        uint8_t command;
+        std::vector<uint32_t> params;
+        Bytes data;
+    } requests[] = {
+        {0xC3, {3, 1}, pattern(256, 5)},
+        {0xC2, {3, 1}, {}},
+        {0xD3, {77}, {}},
+        {0xD4, {0}, {}},
+        {0xC2, {531, 2}, {}},
+        {0x01, {}, {}},
+    };
+    size_t recorded = 0;
+    for (const auto &r : requests) {
+        talvek_emu::Request request;
+        request.frame = frame(r.command, r.params, r.data);
+        request.command = r.command;
+        request.params = r.params;
+        request.data = r.data;
+        EXPECT_EQ(direct.answer(request, talvek_emu::kStatusOk), client->exchange(request.frame))
+            << int(r.command);
+        EXPECT_EQ(direct.requests().size(), ++recorded);
+    }
+    // A frame the connection found malformed gets its status, whatever it asks.
+    talvek_emu::Request bad;
+    bad.command = 0xC2;
+    EXPECT_EQ(direct.answer(bad, talvek_emu::kStatusBadCrc), frame(kStatus, {talvek_emu::kStatusBadCrc}));
+}
+
 TEST(EmulatorLifecycle, RestartsAndRefusesABusyPort) {
     talvek_emu::Emulator first;
     ASSERT_TRUE(first.start(0));
