@@ -16,7 +16,8 @@
 #include <mutex>
 #include <thread>
 
-class IpClient {
+// A struct, as the public header declares it for C callers.
+struct IpClient {
 public:
     static constexpr int32_t kDefaultBufferSize = 0x10000;
 
