@@ -1,12 +1,15 @@
 // Small helpers shared by the transport tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "LoopbackPeer.h"
 #include "qvip.h"
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 
 // Long enough never to matter on a loaded machine; only guards against a hang.
@@ -51,3 +54,38 @@ inline Bytes exchange(QV_IP ip, const Bytes &request, uint32_t timeoutMs, size_t
     reply.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return reply;
 }
+
+// A request frame the emulator understands: magic, length, CRC, body.
+inline Bytes requestFrame(uint8_t command, std::initializer_list<uint32_t> params, size_t dataLength = 0)
+{
+    Bytes body = {command, static_cast<uint8_t>(params.size())};
+    for (uint32_t v : params)
+        for (int i = 0; i < 4; ++i)
+            body.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    body.resize(body.size() + dataLength, 0x5A);
+    const uint32_t len = static_cast<uint32_t>(body.size());
+    const uint32_t crc = qv_crc32(body.data(), len);
+    Bytes frame = {0xEF, 0xBE};
+    for (uint32_t v : {len, crc})
+        for (int i = 0; i < 4; ++i)
+            frame.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
+// A connection to a scripted loopback peer, accepted on the peer side.
+class Connected : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ip = qv_ip_open("127.0.0.1", peer.port());
+        ASSERT_EQ(qv_ip_getlasterror(ip), 0);
+        conn = peer.accept();
+        ASSERT_TRUE(conn.valid());
+    }
+    void TearDown() override { qv_ip_close(ip); }
+
+    LoopbackPeer peer;
+    QV_IP ip = nullptr;
+    PeerConn conn;
+};

@@ -35,19 +35,6 @@ Usage usageNow()
     return {countEntries("/proc/self/fd"), countEntries("/proc/self/task")};
 }
 
-// A block read request for block 0, framed as the register expects it.
-Bytes readInfoBlockRequest()
-{
-    Bytes body = {0xC2, 2, 0, 0, 0, 0, 1, 0, 0, 0};
-    const uint32_t len = static_cast<uint32_t>(body.size());
-    const uint32_t crc = qv_crc32(body.data(), len);
-    Bytes frame = {0xEF, 0xBE};
-    for (uint32_t v : {len, crc})
-        for (int i = 0; i < 4; ++i)
-            frame.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    frame.insert(frame.end(), body.begin(), body.end());
-    return frame;
-}
 
 bool oneCycle(uint16_t port, const Bytes &request)
 {
@@ -62,7 +49,7 @@ TEST(IpCycles, OpenExchangeCloseLeavesNoThreadOrDescriptor)
 {
     talvek_emu::Emulator emu;
     ASSERT_TRUE(emu.start(0));
-    const Bytes request = readInfoBlockRequest();
+    const Bytes request = requestFrame(0xC2, {0, 1});  // read block 0
     ASSERT_TRUE(oneCycle(emu.port(), request));  // warms up lazily made state
 
     // The emulator ends its side of each connection on its own time; wait for it.

@@ -7,21 +7,6 @@
 
 namespace {
 
-class Connected : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ip = qv_ip_open("127.0.0.1", peer.port());
-        ASSERT_EQ(qv_ip_getlasterror(ip), 0);
-        conn = peer.accept();
-        ASSERT_TRUE(conn.valid());
-    }
-    void TearDown() override { qv_ip_close(ip); }
-
-    LoopbackPeer peer;
-    QV_IP ip = nullptr;
-    PeerConn conn;
-};
 
 TEST_F(Connected, SendDeliversEveryByte)
 {

@@ -20,23 +20,6 @@ using Clock = std::chrono::steady_clock;
 // Generous: only tells "returned at once" from "still waiting".
 constexpr auto kPrompt = std::chrono::milliseconds(500);
 
-// A request frame the emulator understands: magic, length, CRC, body.
-Bytes requestFrame(uint8_t command, std::initializer_list<uint32_t> params, size_t dataLength = 0)
-{
-    Bytes body = {command, static_cast<uint8_t>(params.size())};
-    for (uint32_t v : params)
-        for (int i = 0; i < 4; ++i)
-            body.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    body.resize(body.size() + dataLength, 0x5A);
-    const uint32_t len = static_cast<uint32_t>(body.size());
-    const uint32_t crc = qv_crc32(body.data(), len);
-    Bytes frame = {0xEF, 0xBE};
-    for (uint32_t v : {len, crc})
-        for (int i = 0; i < 4; ++i)
-            frame.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    frame.insert(frame.end(), body.begin(), body.end());
-    return frame;
-}
 
 // A one-block write to block 1, as the device library sends it.
 Bytes writeRequest()

@@ -6,25 +6,17 @@
 
 namespace {
 
-class AfterAnExchange : public ::testing::Test {
+class AfterAnExchange : public Connected {
 protected:
     void SetUp() override
     {
-        ip = qv_ip_open("127.0.0.1", peer.port());
-        ASSERT_EQ(qv_ip_getlasterror(ip), 0);
-        conn = peer.accept();
-        ASSERT_TRUE(conn.valid());
+        Connected::SetUp();
         PeerScript script([&] {
             if (conn.read(1) == Bytes{0x10})
                 conn.write({0x11});
         });
         ASSERT_EQ(exchange(ip, {0x10}, kGuardMs), Bytes{0x11});
     }
-    void TearDown() override { qv_ip_close(ip); }
-
-    LoopbackPeer peer;
-    QV_IP ip = nullptr;
-    PeerConn conn;
 };
 
 TEST_F(AfterAnExchange, UnaskedBytesAreFoundByRecvAndTheNextExchangeGetsItsReply)
